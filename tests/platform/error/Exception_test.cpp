@@ -53,10 +53,10 @@ TEST(Exception, MoveHandsTheBufferOver) {
 }
 
 TEST(StatusThrower, ThrowsOnlyForErrors) {
+  static const kxerr_SourceLocation warningSite = {"W.cpp", 2, nullptr, "warning"};
   EXPECT_NO_THROW({
     kxerr::StatusThrower s;
-    const kxerr_SourceLocation site = {"W.cpp", 2, nullptr, "warning"};
-    kxerr_setCodeWithLocation(&s, 17, &site, nullptr);  // the warning and its text are dropped
+    kxerr_setCodeWithLocation(&s, 17, &warningSite, nullptr);  // the warning and its text are dropped
   });
   try {
     kxerr::StatusThrower s;
