@@ -1,0 +1,52 @@
+// Writing position inside a JSON detail array, and the stamping of the detail with
+// the translator that renders it.
+#pragma once
+
+#include <cstdint>
+
+#include "kxerr_status.h"
+#include "platform/error/JsonDetail.h"
+
+namespace kxerr {
+
+// The position at which item builders append, with the way to grow the text.
+// A null cursor (cursor == nullptr) ignores every write, so chains need no checks.
+struct JsonCursor {
+  char* cursor = nullptr;
+  kxerr_JsonGrowCallback grow = {nullptr, nullptr};
+
+  bool isNull() const { return cursor == nullptr; }
+
+  // {"type":"usage","usage":name,"value":value,"value_type":"int32_t"}
+  JsonCursor& addUsageInt32(const char* usage, int32_t value);
+  // {"type":"usage","usage":name,"value":value,"value_type":"uint32_t"}
+  JsonCursor& addUsageUInt32(const char* usage, uint32_t value);
+  // {"type":"usage","usage":name,"value":"text","value_type":"string"}
+  JsonCursor& addUsageString(const char* usage, const char* value);
+  // {"type":"elaboration","usage":text}
+  JsonCursor& addElaboration(const char* text);
+};
+
+}  // namespace kxerr
+
+namespace kxmxl {
+
+// Registered translator names of the module HAL and of the system HAL.
+inline constexpr const char kTranslatorKx7402Hal[] = "mxlator_kx7402HAL";
+inline constexpr const char kTranslatorZavennaV1Hal[] = "mxlator_ZavennaV1HAL";
+
+// Writes the header members of "translator_info" at the cursor; returns the
+// position after them, or nullptr.
+using TranslatorHeaderWriter = char* (*)(char* cursor, kxerr_JsonGrowCallback grow);
+
+// "is_debug":"0","version":1
+char* writeTranslatorInfoHeader(char* cursor, kxerr_JsonGrowCallback grow);
+
+// A cursor inside "translator_info"."ordered_data" of the status's detail, creating
+// what is missing; a null cursor when the detail names another translator or the
+// text cannot be written.
+kxerr::JsonCursor openTranslatorData(kxerr_Status& status, const char* translatorName,
+                                     TranslatorHeaderWriter writeHeader);
+kxerr::JsonCursor openTranslatorOrderedData(kxerr_Status& status, const char* translatorName);
+
+}  // namespace kxmxl
