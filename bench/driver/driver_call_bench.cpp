@@ -1,0 +1,153 @@
+// Cost of one generated proxy method over the simulated driver, beside the simulated
+// driver's own cost for the same request (a bare ioctl with a prepared request block) and
+// a real ioctl system call on /dev/null (the floor), measured in one run. The comparison
+// benchmark interleaves the three and reports the proxy's added time and the ratios.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "AllocCounter.h"
+#include "platform/driver/InterfaceProxy_kx7402k.h"
+#include "platform/driver/MethodTable.h"
+#include "standins/driver/SimDriver.h"
+
+namespace {
+
+using nKXAPALS100::tStatus;
+using vrkhal::nKXAPAL000::tDriverRequest;
+
+// rfplat_getDriverAttribute: 12-byte input, 8-byte output, one result.
+constexpr uint32_t kRequest = 0x0020421Au;
+
+struct Rig {
+  kxsim::SimDriver sim;
+  vrkhal::tInterfaceProxy_kx7402k proxy;
+  int simFd = -1;
+  int nullFd = -1;
+  tStatus status;
+
+  Rig() {
+    if (!kxsim::interposerReached()) {
+      std::fprintf(stderr, "the simulated driver is not reached\n");
+      std::abort();
+    }
+    const vrkhal::tDriverMethodInfo* m = vrkhal::findDriverMethod(0x42, 26);
+    kxsim::registerMethod(m->interfaceId, m->method, m->inputSize, m->outputSize);
+    sim.setLogging(false);
+    const std::string path = sim.addSimulatedInterface("dev0", "varn_kx7402k", "0");
+    tStatus status;
+    proxy.open(path.c_str(), status);
+    simFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (status.code != 0 || simFd < 0 || nullFd < 0) std::abort();
+  }
+  ~Rig() {
+    ::close(simFd);
+    ::close(nullFd);
+    proxy.close();
+  }
+
+  // The caller's status is reused (reset to 0): building one per call is the caller's cost.
+  void proxyCall() {
+    status.code = 0;
+    uint32_t value = 0;
+    proxy.rfplat_getDriverAttribute(3, 1, value, status);
+    benchmark::DoNotOptimize(value);
+  }
+  // The same request the proxy sends, without the proxy.
+  void bareSimCall() {
+    uint32_t in[3] = {3, 1, 0};
+    uint32_t out[2] = {0, 0};
+    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
+                         sizeof out, 0};
+    ::ioctl(simFd, kRequest, &block);
+    benchmark::DoNotOptimize(out);
+  }
+  void nullCall() {
+    uint32_t in[3] = {3, 1, 0};
+    uint32_t out[2] = {0, 0};
+    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
+                         sizeof out, 0};
+    ::ioctl(nullFd, kRequest, &block);  // ENOTTY: the bare system call
+    benchmark::DoNotOptimize(block);
+  }
+};
+
+Rig& rig() {
+  static Rig r;
+  return r;
+}
+
+template <class F>
+double nsPerCall(F&& f, int n) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) f();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+}
+
+void setAllocations(benchmark::State& state, long before) {
+  if (kxbench::kCountingAllocations && state.iterations() > 0) {
+    state.counters["allocs_per_call"] =
+        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
+  }
+}
+
+void BM_ProxyCall(benchmark::State& state) {
+  Rig& r = rig();
+  const long before = kxbench::allocations();
+  for (auto _ : state) r.proxyCall();
+  setAllocations(state, before);
+}
+BENCHMARK(BM_ProxyCall);
+
+void BM_SimDriverBareIoctl(benchmark::State& state) {
+  Rig& r = rig();
+  const long before = kxbench::allocations();
+  for (auto _ : state) r.bareSimCall();
+  setAllocations(state, before);
+}
+BENCHMARK(BM_SimDriverBareIoctl);
+
+void BM_DevNullIoctl(benchmark::State& state) {
+  Rig& r = rig();
+  for (auto _ : state) r.nullCall();
+}
+BENCHMARK(BM_DevNullIoctl);
+
+// The three interleaved in batches, so that they see the same machine state.
+void BM_ProxyVsReferences(benchmark::State& state) {
+  Rig& r = rig();
+  constexpr int kBatch = 2000;
+  double proxy = 0, sim = 0, floor = 0;
+  long proxyAllocs = 0;
+  for (auto _ : state) {
+    const long before = kxbench::allocations();
+    proxy += nsPerCall([&] { r.proxyCall(); }, kBatch);
+    proxyAllocs += kxbench::allocations() - before;
+    sim += nsPerCall([&] { r.bareSimCall(); }, kBatch);
+    floor += nsPerCall([&] { r.nullCall(); }, kBatch);
+  }
+  const double n = static_cast<double>(state.iterations());
+  proxy /= n;
+  sim /= n;
+  floor /= n;
+  state.counters["proxy_ns"] = proxy;
+  state.counters["sim_ns"] = sim;
+  state.counters["floor_ns"] = floor;
+  state.counters["proxy_added_ns"] = proxy - sim;  // goal: at most 50
+  state.counters["proxy_over_sim"] = proxy / sim;
+  state.counters["proxy_over_floor"] = proxy / floor;
+  state.counters["sim_over_floor"] = sim / floor;
+  if (kxbench::kCountingAllocations) state.counters["proxy_allocs_per_call"] = proxyAllocs / (n * kBatch);
+}
+BENCHMARK(BM_ProxyVsReferences)->Iterations(200);
+
+}  // namespace
+
+BENCHMARK_MAIN();
