@@ -1,0 +1,11 @@
+# Fails unless LIB has a DT_NEEDED entry for libKxFpga.so.13 and no run path.
+execute_process(COMMAND readelf -d ${LIB} OUTPUT_VARIABLE _dyn RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${LIB}")
+endif()
+if(NOT _dyn MATCHES "\\(NEEDED\\)[^\n]*\\[libKxFpga\\.so\\.13\\]")
+  message(FATAL_ERROR "${LIB} does not need libKxFpga.so.13:\n${_dyn}")
+endif()
+if(_dyn MATCHES "\\((RPATH|RUNPATH)\\)")
+  message(FATAL_ERROR "${LIB} carries a run path:\n${_dyn}")
+endif()
