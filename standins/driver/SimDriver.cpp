@@ -73,8 +73,13 @@ std::atomic<uint8_t> gDeviceFd[kMaxTrackedFd];
 
 uint16_t key(uint8_t interfaceId, uint8_t method) { return static_cast<uint16_t>(interfaceId << 8 | method); }
 
+// Directories redirected by their exact name only: "/dev" itself (the device-node
+// dispatcher watches it for "/dev/kx" being created), while "/dev/null" and the like stay real.
+bool isRedirectedDirectory(const char* path) { return strcmp(path, "/dev") == 0 || strcmp(path, "/dev/") == 0; }
+
 bool isRedirected(const char* path) {
   if (path == nullptr || path[0] != '/') return false;
+  if (isRedirectedDirectory(path)) return true;
   for (const char* prefix : kRedirectedPrefixes) {
     const size_t n = strlen(prefix);
     if (strncmp(path, prefix, n) == 0 && (path[n] == '\0' || path[n] == '/')) return true;
@@ -110,6 +115,9 @@ void writeHostFile(const std::string& hostPath, const void* data, size_t size) {
 }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The root's "/dev", so that watching it works from the start.
+void makeDeviceRoot(const std::string& root) { ::mkdir((root + "/dev").c_str(), 0755); }
 
 int failCall(CallRecord* record, int error) {
   if (record != nullptr) {
@@ -180,6 +188,7 @@ KXSIM_API SimDriver::SimDriver() {
   state().strict = true;
   state().logging = true;
   gActive.store(true);
+  makeDeviceRoot(root_);
 }
 
 KXSIM_API SimDriver::~SimDriver() {
@@ -249,6 +258,25 @@ KXSIM_API std::string SimDriver::addSimulatedInterface(const std::string& device
   const std::string file = "/dev/kx/" + device + "\\" + interfaceClass + "\\" + name;
   addInterface(device, interfaceClass, name, file);
   return createDeviceFile(file);
+}
+
+// ---- device nodes under "/dev/kx" ----
+
+KXSIM_API void SimDriver::createDeviceDirectory() { makeDirectories("/dev/kx"); }
+
+KXSIM_API void SimDriver::removeDeviceDirectory() {
+  nftw(hostPath("/dev/kx").c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+KXSIM_API std::string SimDriver::createDeviceNode(const std::string& name) {
+  const std::string path = "/dev/kx/" + name;
+  writeHostFile(hostPath(path), nullptr, 0);
+  return path;
+}
+
+KXSIM_API void SimDriver::removeDeviceNode(const std::string& name) {
+  const std::string host = hostPath("/dev/kx/" + name);
+  if (::unlink(host.c_str()) != 0) throw std::runtime_error("kxsim: cannot remove " + host);
 }
 
 KXSIM_API void SimDriver::setStrict(bool strict) {

@@ -3,8 +3,8 @@
 // Linked as an ordinary shared library of a test, benchmark or demo executable, the
 // library interposes the libc entry points the platform layer uses on the driver's files
 // (glob, fopen, open, stat, opendir, ioctl, close, ...). While a SimDriver lives, the fixed
-// system paths "/proc/driver/kx", "/dev/kx", "/var/local/quorvex" and "/etc/quorvex" lead
-// into its temporary root of real files; without one they do not exist (ENOENT), so a test
+// system paths "/proc/driver/kx", "/dev/kx", "/var/local/quorvex" and "/etc/quorvex" (and the
+// directory "/dev" itself, by its exact name) lead into its temporary root of real files; without one they do not exist (ENOENT), so a test
 // never touches the real system. ioctl on a simulated device file is answered by a handler
 // per (interface, method); every other call reaches the real libc.
 #pragma once
@@ -135,6 +135,16 @@ class SimDriver {
   // the device file's path.
   std::string addSimulatedInterface(const std::string& device, const std::string& interfaceClass,
                                     const std::string& name);
+
+  // -- device nodes: the root's "/dev" exists from the start, "/dev/kx" on demand --
+  // "/dev/kx" (and nothing in it); creating it is seen by a watch on "/dev".
+  void createDeviceDirectory();
+  // "/dev/kx" with everything in it.
+  void removeDeviceDirectory();
+  // The empty file "/dev/kx/<name>" (making "/dev/kx" when missing); returns its system path.
+  // Names such as "prefix\class\rest" arrive unchanged at an inotify watch.
+  std::string createDeviceNode(const std::string& name);
+  void removeDeviceNode(const std::string& name);
 
   // -- driver behaviour --
   // Strict (default): a request for a method not in the table fails with ENOTTY. Otherwise

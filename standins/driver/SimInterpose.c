@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "SimHooks.h"
+#include "SimNetlinkHooks.h"
 
 #define KXSIM_EXPORT __attribute__((visibility("default")))
 
@@ -245,7 +246,11 @@ KXSIM_EXPORT int ioctl(int fd, unsigned long request, ...) {
     errno = kxsim_probe();
     return -1;
   }
-  if (kxsim_isDeviceFd(fd)) return kxsim_ioctl(fd, request, argument);
+  if (kxsim_isDeviceFd(fd)) {
+    int registration = 0;
+    if (kxsim_netlinkIoctl(fd, request, argument, &registration)) return registration;
+    return kxsim_ioctl(fd, request, argument);
+  }
   KXSIM_REAL(ioctl, ioctl_t)
   return real(fd, request, argument);
 }
@@ -254,6 +259,7 @@ typedef int (*close_t)(int);
 KXSIM_EXPORT int close(int fd) {
   /* Forget the descriptor first: once closed, another thread may get the number back. */
   kxsim_noteClose(fd);
+  kxsim_netlinkNoteClose(fd);
   KXSIM_REAL(close, close_t)
   return real(fd);
 }
