@@ -1,0 +1,175 @@
+#include "platform/base/LockableFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/base/FileLock.h"
+#include "platform/error/Exception.h"
+#include "platform/error/JsonCursor.h"
+#include "platform/error/JsonDetail.h"
+
+namespace kxjsonconfig {
+
+namespace {
+
+// Appends {"type":"comment","comment":text} to the ordered items.
+void addComment(kxerr::JsonCursor& items, const char* text) {
+  char* inner = kxerr_jsonOpenObject(items.cursor, nullptr, items.grow);
+  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "type", "comment", items.grow);
+  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "comment", text, items.grow);
+  items.cursor = kxerr_jsonCloseObject(inner);
+}
+
+// Sets `code` at `site` with the errno detail (when errnoValue is not 0) and the
+// translator's comment and optional file path; thrown.
+[[noreturn]] void raiseFileError(int32_t code, const kxerr_SourceLocation* site, int errnoValue,
+                                 const char* comment, const char* path) {
+  kxerr_Status local = kxerr::freshStatus();
+  bool taken = false;
+  if (errnoValue != 0) {
+    const int32_t before = local.code;
+    kxafa::internal::setErrnoError(local, code, site, errnoValue);
+    taken = local.code != before;
+  } else {
+    taken = kxerr_setCodeWithLocation(&local, code, site, nullptr);
+  }
+  if (taken) {
+    kxerr::JsonCursor items = kxmxl::openTranslatorOrderedData(local, kxmxl::kTranslatorKx7402Hal);
+    addComment(items, comment);
+    if (path != nullptr) items.addUsageString("kUsageTypeFilePath", path);
+  }
+  kxerr::throwStatus(local);
+}
+
+// Sleeps the whole interval, continuing after a signal with the time left.
+void sleepFully(long nanoseconds) {
+  timespec wanted{0, nanoseconds};
+  timespec left{};
+  while (nanosleep(&wanted, &left) != 0 && errno == EINTR) wanted = left;
+}
+
+}  // namespace
+
+void createFileExclusive(const char* path) {
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  (void)::fchmod(fd, 0666);  // the umask must not narrow a file other users share
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+FILE* openFileCreating(const char* path, int retries) {
+  int lastErrno = 0;
+  for (int attempt = 0; attempt <= retries; ++attempt) {
+    createFileExclusive(path);
+    FILE* file = ::fopen(path, "r+be");
+    if (file != nullptr) return file;
+    lastErrno = errno;
+    sleepFully(10 * 1000 * 1000);
+  }
+  raiseFileError(static_cast<int32_t>(nKXAPALS100::tStatus::kResourceNotFound),
+                 KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound), lastErrno,
+                 "Failed to open file", path);
+}
+
+FILE* openFile(const char* path, bool create) {
+  FILE* file = ::fopen(path, "r+be");
+  if (file != nullptr) return file;
+  if (create) return openFileCreating(path, 5);
+  raiseFileError(static_cast<int32_t>(nKXAPALS100::tStatus::kResourceNotFound),
+                 KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound), 0,
+                 "Failed to open file", path);
+}
+
+LockableFile::LockableFile(const char* path, bool create, const char* ioComponent)
+    : ioComponent_(ioComponent != nullptr ? ioComponent : KXAPAL_COMPONENT) {
+  if (path == nullptr)
+    kxerr::throwAtSite(kxapalerr_invalidParameter, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_invalidParameter));
+  file_ = openFile(path, create);
+  nKXAPALS100::tStatus status;
+  mutex_.initialize(status, KXAPAL_COMPONENT);
+  if (status.isFatal()) {
+    ::fclose(file_);
+    file_ = nullptr;
+    kxerr_Status local = kxerr::freshStatus();
+    kxerr::convertApalStatus(status, local);
+    kxerr::throwStatus(local);
+  }
+  try {
+    fileLock_ = std::make_unique<kxafa::FileLock>(file_);
+  } catch (...) {
+    ::fclose(file_);
+    file_ = nullptr;
+    throw;
+  }
+}
+
+LockableFile::~LockableFile() {
+  fileLock_.reset();
+  mutex_.destroy();
+  if (file_ != nullptr) ::fclose(file_);  // also drops a file lock still held
+}
+
+void LockableFile::lock() {
+  mutex_.lock();
+  try {
+    fileLock_->lock();
+  } catch (...) {
+    mutex_.unlock();
+    throw;
+  }
+}
+
+void LockableFile::unlock() {
+  fileLock_->unlock();
+  mutex_.unlock();
+}
+
+void LockableFile::read(std::string& out) {
+  ::rewind(file_);
+  out.clear();
+  char chunk[128];
+  for (;;) {
+    const size_t got = ::fread(chunk, 1, sizeof chunk, file_);
+    out.append(chunk, got);
+    if (got < sizeof chunk) break;
+  }
+  if (::ferror(file_) != 0) {
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
+                                       "nKXAPALS100::tStatus::kEndOfData"};
+    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to read file", nullptr);
+  }
+}
+
+void LockableFile::write(const char* first, const char* last) {
+  ::rewind(file_);
+  off_t written = 0;
+  for (const char* p = first; p != last; ++p, ++written) {
+    if (::fputc(static_cast<unsigned char>(*p), file_) == EOF) {
+      const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
+                                         "nKXAPALS100::tStatus::kEndOfData"};
+      raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to write file", nullptr);
+    }
+  }
+  (void)::fflush(file_);
+  if (::ftruncate(::fileno(file_), written) != 0) {
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
+                                       "nKXAPALS100::tStatus::kEndOfData"};
+    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to truncate file", nullptr);
+  }
+  if (::fsync(::fileno(file_)) != 0) {
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
+                                       "nKXAPALS100::tStatus::kEndOfData"};
+    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to fsync file", nullptr);
+  }
+  if (::ferror(file_) != 0) {
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
+                                       "nKXAPALS100::tStatus::kEndOfData"};
+    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to flush file", nullptr);
+  }
+}
+
+}  // namespace kxjsonconfig

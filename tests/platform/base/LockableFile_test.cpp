@@ -1,0 +1,79 @@
+// The lockable shared file: creation on demand, whole-file read and rewrite, open errors.
+#include "platform/base/LockableFile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/error/Exception.h"
+
+namespace {
+
+struct TempDir {
+  TempDir() {
+    char pattern[] = "/tmp/kxlf_XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+TEST(LockableFileTest, CreatedSharedAndRewrittenWhole) {
+  TempDir tmp;
+  const std::string path = tmp.path + "/shared.config";
+  const mode_t old = umask(022);
+  {
+    kxjsonconfig::LockableFile file(path.c_str(), true);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u) << "the umask must not narrow a shared file";
+    std::string text = "x";
+    file.lock();
+    file.read(text);
+    EXPECT_EQ(text, "");
+    const std::string longer(300, 'a');  // more than one read chunk
+    file.write(longer.data(), longer.data() + longer.size());
+    file.read(text);
+    EXPECT_EQ(text, longer);
+    const std::string shorter = "bc";
+    file.write(shorter.data(), shorter.data() + shorter.size());
+    file.read(text);
+    EXPECT_EQ(text, "bc") << "no bytes of the old content remain";
+    file.unlock();
+  }
+  umask(old);
+  kxjsonconfig::LockableFile again(path.c_str(), false);
+  std::string text;
+  again.lock();
+  again.read(text);
+  again.unlock();
+  EXPECT_EQ(text, "bc");
+}
+
+TEST(LockableFileTest, OpenFailures) {
+  TempDir tmp;
+  for (bool create : {false, true}) {
+    SCOPED_TRACE(create ? "create set" : "create clear");
+    const std::string path = tmp.path + "/missing-dir/file";
+    try {
+      kxjsonconfig::LockableFile file(path.c_str(), create);
+      ADD_FAILURE() << "opened";
+    } catch (const kxerr::Exception& e) {
+      EXPECT_EQ(e.status.code, -52006);
+      const std::string json = e.status.json != nullptr ? e.status.json : "";
+      EXPECT_NE(json.find("Failed to open file"), std::string::npos) << json;
+      EXPECT_NE(json.find("\"usage\":\"kUsageTypeFilePath\",\"value\":\"" + path + "\""), std::string::npos)
+          << json;
+      EXPECT_EQ(json.find("\"api\":\"errno\"") != std::string::npos, create) << json;
+    }
+  }
+}
+
+}  // namespace
