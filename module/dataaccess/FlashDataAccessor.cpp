@@ -1,0 +1,86 @@
+#include "module/dataaccess/FlashDataAccessor.h"
+
+#include <cstdint>
+
+#include "module/dataaccess/DataAccessErrors.h"
+
+namespace dataaccesshal {
+
+namespace {
+
+// The RF platform takes 32-bit capacities. A larger capacity is clamped, not wrapped:
+// wrapping could turn a large buffer into a small one, or into a size query.
+uint32_t capacity32(uint64_t capacity) {
+  return capacity > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(capacity);
+}
+
+}  // namespace
+
+FlashDataAccessor::FlashDataAccessor(rfplat::FlashInterface* rfPlatform, std::string flashDeviceName)
+    : rfPlatform_(rfPlatform), flashDeviceName_(std::move(flashDeviceName)) {}
+
+rfplat::FlashInterface& FlashDataAccessor::platform() {
+  if (rfPlatform_ == nullptr) KXDA_RAISE_STAMPED(kErrorSoftwareFault);
+  return *rfPlatform_;
+}
+
+void FlashDataAccessor::getDescriptor(AccessorDescriptor* descriptor) {
+  if (descriptor == nullptr) KXDA_INVALID_PARAMETER();
+  descriptor->type = 0;
+  descriptor->name = flashDeviceName_;
+}
+
+void FlashDataAccessor::getPartitionList(uint32_t* partitionIds, uint64_t* count) {
+  if (count == nullptr) KXDA_INVALID_PARAMETER();
+  // Without an array nothing may be written, whatever capacity was claimed.
+  const uint32_t capacity = partitionIds != nullptr ? capacity32(*count) : 0;
+  uint32_t reported = capacity;
+  platform().getPartitionList(partitionIds, &reported, flashDeviceName_.c_str());
+  // The driver's count is not trusted beyond the caller's array.
+  if (partitionIds != nullptr && reported > capacity) {
+    *count = reported;
+    kxerr::throwAtSite(kxapalerr_bufferTooSmall, KXERR_SITE(KXDA_COMPONENT, kxapalerr_bufferTooSmall));
+  }
+  *count = reported;
+}
+
+void FlashDataAccessor::getPartitionPath(uint32_t, char* path, uint64_t* pathSize) {
+  if (pathSize == nullptr) KXDA_INVALID_PARAMETER();
+  // Flash partitions have no path: the empty text.
+  if (path != nullptr) {
+    if (*pathSize == 0) KXDA_RAISE_STAMPED(kErrorReadBufferTooSmall);
+    path[0] = '\0';
+  }
+  *pathSize = 1;
+}
+
+void FlashDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64_t* size,
+                                      uint32_t* sequenceNumber) {
+  if (size == nullptr || sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
+  const uint32_t capacity = buffer != nullptr ? capacity32(*size) : 0;
+  uint32_t reported = capacity;
+  platform().readPartition(partitionId, buffer, &reported, flashDeviceName_.c_str(), sequenceNumber);
+  // A size beyond the buffer means the bytes did not all fit: never report that as read.
+  if (buffer != nullptr && reported > capacity)
+    kxerr::throwAtSite(kxapalerr_bufferTooSmall, KXERR_SITE(KXDA_COMPONENT, kxapalerr_bufferTooSmall));
+  *size = reported;
+}
+
+void FlashDataAccessor::writePartition(uint32_t partitionId, uint8_t softCopy, const void* data,
+                                       uint64_t size, uint32_t* sequenceNumber) {
+  if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
+  if (size != 0 && data == nullptr) KXDA_INVALID_PARAMETER();
+  // The driver takes 32 bits; a larger size would be written short yet reported done.
+  if (size > UINT32_MAX) KXDA_INVALID_PARAMETER();
+  platform().writePartition(partitionId, data, static_cast<uint32_t>(size), softCopy,
+                            flashDeviceName_.c_str(), sequenceNumber);
+}
+
+void FlashDataAccessor::flushPartition(uint32_t) { KXDA_RAISE_STAMPED(kErrorSoftwareFault); }
+
+void FlashDataAccessor::deletePartition(uint32_t partitionId, uint32_t* sequenceNumber) {
+  if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
+  platform().deletePartition(partitionId, flashDeviceName_.c_str(), sequenceNumber);
+}
+
+}  // namespace dataaccesshal

@@ -1,0 +1,195 @@
+#include "module/reservation/ReservationSession.h"
+
+#include <cstring>
+#include <utility>
+
+#include "module/sessions/ModuleCodes.h"
+#include "platform/error/Exception.h"
+
+namespace reservationhal {
+
+namespace {
+
+constexpr const char* kComponent = KXMODULE_COMPONENT;
+
+// One driver call under a fresh platform status: a negative code is thrown when the call
+// returns, unless another exception is already on its way.
+template <class Call>
+void driverCall(Call&& call) {
+  kxerr::ApalStatusThrower status;
+  call(status);
+}
+
+constexpr bool fits32(uint64_t value) { return value <= UINT32_MAX; }
+
+}  // namespace
+
+ReservationSession::ReservationSession(std::shared_ptr<vrkhal::iInterfaceProxy_reservation>&& proxy,
+                                       const char* descriptor, uint32_t clientID)
+    : proxy_(std::move(proxy)), clientID_(clientID) {
+  const size_t length = descriptor == nullptr ? 0 : strnlen(descriptor, kMaxDescriptorLength + 1);
+  if (length > kMaxDescriptorLength) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!proxy_) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  const uint32_t length32 = static_cast<uint32_t>(length);
+  if (clientID_ != 0) {
+    // Both modules of a system reserve under the client the first one registered.
+    driverCall([&](nKXAPALS100::tStatus& s) {
+      proxy_->reservation_registerExistingClient(descriptor, length32, clientID_, s);
+    });
+    return;
+  }
+  uint32_t assigned = 0;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_registerClient(descriptor, length32, s);
+    proxy_->reservation_getReservationClientID(assigned, s);
+  });
+  clientID_ = assigned;
+}
+
+ReservationSession::~ReservationSession() = default;
+
+// The driver writes the text into the caller's buffer and reports its size. A size beyond
+// the capacity means the buffer holds a cut text: the caller learns the size and gets
+// -52019 rather than a text it might read past the end of.
+void ReservationSession::findReservationPolicyIDDescriptor(uint32_t policyID, char* descriptor,
+                                                           uint64_t* descriptorSize) {
+  if (descriptorSize == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(*descriptorSize)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  const uint32_t capacity = static_cast<uint32_t>(*descriptorSize);
+  uint32_t size = capacity;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_findReservationPolicyIDDescriptor(policyID, descriptor, size, s);
+  });
+  *descriptorSize = size;
+  if (descriptor != nullptr && size > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
+}
+
+void ReservationSession::findReservationClientIDDescriptor(uint32_t clientID, char* descriptor,
+                                                           uint64_t* descriptorSize) {
+  if (descriptorSize == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(*descriptorSize)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  const uint32_t capacity = static_cast<uint32_t>(*descriptorSize);
+  uint32_t size = capacity;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_findReservationClientIDDescriptor(clientID, descriptor, size, s);
+  });
+  *descriptorSize = size;
+  if (descriptor != nullptr && size > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
+}
+
+void ReservationSession::findReservationPolicyID(const char* descriptor, uint64_t descriptorLength,
+                                                 uint32_t* policyIDPtr) {
+  if (policyIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  uint32_t policyID = *policyIDPtr;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_findReservationPolicyID(descriptor, static_cast<uint32_t>(descriptorLength), policyID, s);
+  });
+  *policyIDPtr = policyID;
+}
+
+void ReservationSession::findDeviceActivityContextID(const char* descriptor, uint64_t descriptorLength,
+                                                     uint32_t* contextIDPtr) {
+  if (contextIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  uint32_t contextID = *contextIDPtr;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_findDeviceActivityContextID(descriptor, static_cast<uint32_t>(descriptorLength), contextID,
+                                                    s);
+  });
+  *contextIDPtr = contextID;
+}
+
+// The driver is asked, not the session's field: it knows the client this file reserves under.
+void ReservationSession::getReservationClientID(uint32_t* clientID) {
+  if (clientID == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  uint32_t id = *clientID;
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_getReservationClientID(id, s); });
+  *clientID = id;
+}
+
+void ReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr) {
+  if (numOfChildrenPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  uint32_t count = 0;
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_getNumOfReservableChildIDs(policyID, count, s); });
+  *numOfChildrenPtr = count;
+}
+
+// As with the descriptors: a count beyond the array's capacity is reported with -52019, so
+// that no caller walks past the IDs the driver could write.
+void ReservationSession::findReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr,
+                                                uint32_t* childIDsArray) {
+  if (numOfChildrenPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(*numOfChildrenPtr)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  const uint32_t capacity = static_cast<uint32_t>(*numOfChildrenPtr);
+  uint32_t count = capacity;
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_findReservableChildIDs(policyID, count, childIDsArray, s);
+  });
+  *numOfChildrenPtr = count;
+  if (childIDsArray != nullptr && count > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
+}
+
+void ReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray, uint32_t* reservationDirtyArrayOut,
+                                 uint64_t* reserveErrorInfoPtrOut) {
+  if (reserveErrorInfoPtrOut == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  // The error information matters most when the reservation fails (it names the policy
+  // and its holder), so it is handed back before a failure is thrown.
+  uint64_t errorInfo = *reserveErrorInfoPtrOut;
+  kxerr::ApalStatusThrower status;
+  proxy_->reservation_reserve(static_cast<uint32_t>(count), policyIDsArray, reservationDirtyArrayOut, errorInfo,
+                              status);
+  *reserveErrorInfoPtrOut = errorInfo;
+}
+
+void ReservationSession::release(uint64_t count, const uint32_t* policyIDsArray) {
+  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_release(static_cast<uint32_t>(count), policyIDsArray, s);
+  });
+}
+
+void ReservationSession::deferReleaseUntilIdle(uint32_t contextID, uint64_t count, const uint32_t* policyIDsArray) {
+  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_deferReleaseUntilIdle(contextID, static_cast<uint32_t>(count), policyIDsArray, s);
+  });
+}
+
+void ReservationSession::setReservationCache(uint64_t count, const uint32_t* policyIDsArray) {
+  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  driverCall([&](nKXAPALS100::tStatus& s) {
+    proxy_->reservation_setReservationCache(static_cast<uint32_t>(count), policyIDsArray, s);
+  });
+}
+
+void ReservationSession::reserveCache(uint32_t* isDirty, uint64_t* reserveErrorInfoPtrOut) {
+  if (reserveErrorInfoPtrOut == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (isDirty == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  // As with reserve, both results are handed back before a failure is thrown.
+  uint32_t dirty = *isDirty;
+  uint64_t errorInfo = *reserveErrorInfoPtrOut;
+  kxerr::ApalStatusThrower status;
+  proxy_->reservation_reserveCache(dirty, errorInfo, status);
+  *isDirty = dirty;
+  *reserveErrorInfoPtrOut = errorInfo;
+}
+
+void ReservationSession::releaseCache() {
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_releaseCache(s); });
+}
+
+void ReservationSession::deferReleaseCacheUntilIdle(uint32_t contextID) {
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_deferReleaseCacheUntilIdle(contextID, s); });
+}
+
+void ReservationSession::setIsListModeActive(bool active) {
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_setIsListModeActive(active ? 1 : 0, s); });
+}
+
+void ReservationSession::releaseIdleResources() {
+  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_releaseIdleResources(s); });
+}
+
+}  // namespace reservationhal
