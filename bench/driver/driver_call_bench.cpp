@@ -3,23 +3,20 @@
 // a real ioctl system call on /dev/null (the floor), measured in one run. The comparison
 // benchmark interleaves the three and reports the proxy's added time and the ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "AllocCounter.h"
+#include "BenchReferences.h"
 #include "platform/driver/InterfaceProxy_kx7402k.h"
 #include "platform/driver/MethodTable.h"
 #include "standins/driver/SimDriver.h"
 
 namespace {
 
+using kxbench::nsPerCall;
 using nKXAPALS100::tStatus;
-using vrkhal::nKXAPAL000::tDriverRequest;
 
 // rfplat_getDriverAttribute: 12-byte input, 8-byte output, one result.
 constexpr uint32_t kRequest = 0x0020421Au;
@@ -27,8 +24,7 @@ constexpr uint32_t kRequest = 0x0020421Au;
 struct Rig {
   kxsim::SimDriver sim;
   vrkhal::tInterfaceProxy_kx7402k proxy;
-  int simFd = -1;
-  int nullFd = -1;
+  kxbench::DriverReferences refs;
   tStatus status;
 
   Rig() {
@@ -42,15 +38,10 @@ struct Rig {
     const std::string path = sim.addSimulatedInterface("dev0", "varn_kx7402k", "0");
     tStatus status;
     proxy.open(path.c_str(), status);
-    simFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (status.code != 0 || simFd < 0 || nullFd < 0) std::abort();
+    if (status.code != 0) std::abort();
+    refs.open(path);
   }
-  ~Rig() {
-    ::close(simFd);
-    ::close(nullFd);
-    proxy.close();
-  }
+  ~Rig() { proxy.close(); }
 
   // The caller's status is reused (reset to 0): building one per call is the caller's cost.
   void proxyCall() {
@@ -63,32 +54,15 @@ struct Rig {
   void bareSimCall() {
     uint32_t in[3] = {3, 1, 0};
     uint32_t out[2] = {0, 0};
-    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
-                         sizeof out, 0};
-    ::ioctl(simFd, kRequest, &block);
+    refs.simCall(kRequest, in, sizeof in, out, sizeof out);
     benchmark::DoNotOptimize(out);
   }
-  void nullCall() {
-    uint32_t in[3] = {3, 1, 0};
-    uint32_t out[2] = {0, 0};
-    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
-                         sizeof out, 0};
-    ::ioctl(nullFd, kRequest, &block);  // ENOTTY: the bare system call
-    benchmark::DoNotOptimize(block);
-  }
+  void nullCall() { refs.nullCall(kRequest, 12, 8); }
 };
 
 Rig& rig() {
   static Rig r;
   return r;
-}
-
-template <class F>
-double nsPerCall(F&& f, int n) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
 void setAllocations(benchmark::State& state, long before) {

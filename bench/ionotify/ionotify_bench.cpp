@@ -7,18 +7,19 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "BenchReferences.h"
 #include "platform/driver/IONotification.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimNetlink.h"
 
 namespace {
 
+using kxbench::nsPerCall;
 using nKXAPALS100::tStatus;
 using vrkhal::nKXAPAL000::tThreadedIONotificationReader;
 
@@ -75,14 +76,6 @@ struct Rig {
 Rig& rig() {
   static Rig r;
   return r;
-}
-
-template <class F>
-double nsPerCall(F&& f, int n) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
 void BM_NotificationToCallback(benchmark::State& state) {

@@ -6,17 +6,14 @@
 // no allocation in isSettled.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "AllocCounter.h"
+#include "BenchReferences.h"
 #include "RFConfigV1.h"
 #include "module/sessions/RFConfigSession.h"
 #include "platform/driver/DeviceInterfaceProxy.h"
@@ -26,7 +23,7 @@
 
 namespace {
 
-using vrkhal::nKXAPAL000::tDriverRequest;
+using kxbench::nsPerCall;
 
 constexpr uint32_t kIsSettledRequest = 0xC020570Bu;  // 24-byte input, 4-byte output
 constexpr uint32_t kSetGainsRequest = 0xC0205704u;   // 16-byte input, 4-byte output
@@ -40,8 +37,7 @@ struct Rig {
   void* lib = nullptr;
   decltype(&::RFConfigV1_isSettled) isSettled = nullptr;
   decltype(&::RFConfigV1_setGains) setGains = nullptr;
-  int simFd = -1;
-  int nullFd = -1;
+  kxbench::DriverReferences refs;
   SettingEntry gains[kGainCount];
 
   Rig() {
@@ -58,17 +54,13 @@ struct Rig {
     isSettled = reinterpret_cast<decltype(isSettled)>(dlsym(lib, "RFConfigV1_isSettled"));
     setGains = reinterpret_cast<decltype(setGains)>(dlsym(lib, "RFConfigV1_setGains"));
     if (isSettled == nullptr || setGains == nullptr) fail("exports missing");
-    simFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (simFd < 0 || nullFd < 0) fail("open failed");
+    refs.open(path);
     for (uint32_t i = 0; i < kGainCount; ++i)
       gains[i] = SettingEntry{i * 3, {static_cast<uint16_t>(i), static_cast<uint8_t>(i), 0x5A}};
     // The references must be served by the simulated driver, not refused early.
     if (simIsSettled() != 0 || simSetGains() != 0) fail("the simulated driver refused a reference request");
   }
   ~Rig() {
-    ::close(simFd);
-    ::close(nullFd);
     session.reset();
     proxy->close();
     // The deliverable stays loaded: the process ends right after.
@@ -98,9 +90,7 @@ struct Rig {
       uint32_t pad2;
     } in{0, 1, {}, reinterpret_cast<uintptr_t>(&settled), 0, 0};
     int32_t out = 0;
-    tDriverRequest block{reinterpret_cast<uintptr_t>(&in), reinterpret_cast<uintptr_t>(&out), sizeof in,
-                         sizeof out, 0};
-    const int rc = ::ioctl(simFd, kIsSettledRequest, &block);
+    const int rc = refs.simCall(kIsSettledRequest, &in, sizeof in, &out, sizeof out);
     benchmark::DoNotOptimize(out);
     return rc;
   }
@@ -111,33 +101,16 @@ struct Rig {
       int32_t status;
     } in{reinterpret_cast<uintptr_t>(gains), kGainCount, 0};
     int32_t out = 0;
-    tDriverRequest block{reinterpret_cast<uintptr_t>(&in), reinterpret_cast<uintptr_t>(&out), sizeof in,
-                         sizeof out, 0};
-    const int rc = ::ioctl(simFd, kSetGainsRequest, &block);
+    const int rc = refs.simCall(kSetGainsRequest, &in, sizeof in, &out, sizeof out);
     benchmark::DoNotOptimize(out);
     return rc;
   }
-  void nullCall() {
-    uint32_t in[6] = {};
-    int32_t out = 0;
-    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(&out), sizeof in,
-                         sizeof out, 0};
-    ::ioctl(nullFd, kIsSettledRequest, &block);  // ENOTTY: the bare system call
-    benchmark::DoNotOptimize(block);
-  }
+  void nullCall() { refs.nullCall(kIsSettledRequest, 24, 4); }
 };
 
 Rig& rig() {
   static Rig r;
   return r;
-}
-
-template <class F>
-double nsPerCall(F&& f, int n) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
 void allocationsPerCall(benchmark::State& state, long before, const char* name) {

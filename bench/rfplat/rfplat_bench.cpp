@@ -5,16 +5,12 @@
 // the HAL's own work: wrapper, name lookup, proxy and conversion.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/driver/DeviceInterfaceProxy.h"
+#include "BenchReferences.h"
 #include "rfplat.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimDriverTables.h"
@@ -22,7 +18,7 @@
 
 namespace {
 
-using vrkhal::nKXAPAL000::tDriverRequest;
+using kxbench::nsPerCall;
 
 constexpr uint32_t kGetTemperatureRequest = 0x00204202u;  // 12-byte input, 12-byte output
 
@@ -34,8 +30,7 @@ struct Rig {
   decltype(&::rfplat_close) close = nullptr;
   decltype(&::rfplat_getTemperature) getTemperature = nullptr;
   void* handle = nullptr;
-  int simFd = -1;
-  int nullFd = -1;
+  kxbench::DriverReferences refs;
 
   Rig() {
     if (!kxsim::interposerReached()) fail("the simulated driver is not reached");
@@ -57,17 +52,11 @@ struct Rig {
     getTemperature = reinterpret_cast<decltype(getTemperature)>(dlsym(lib, "rfplat_getTemperature"));
     if (open == nullptr || close == nullptr || getTemperature == nullptr) fail("exports missing");
     if (open(path.c_str(), nullptr, &handle) != 0) fail("rfplat_open failed");
-    simFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (simFd < 0 || nullFd < 0) fail("open failed");
+    refs.open(path);
     if (simGetTemperature() != 0) fail("the simulated driver refused the reference request");
     exportGetTemperature("rf0");  // fills the part cache and the module's sensor map
   }
-  ~Rig() {
-    ::close(simFd);
-    ::close(nullFd);
-    close(handle);
-  }
+  ~Rig() { close(handle); }
   [[noreturn]] static void fail(const char* why) {
     std::fprintf(stderr, "rfplat_bench: %s\n", why);
     std::abort();
@@ -81,33 +70,16 @@ struct Rig {
   int simGetTemperature() {
     uint32_t in[3] = {4, 0, 0};
     int32_t out[3] = {};
-    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
-                         sizeof out, 0};
-    const int rc = ::ioctl(simFd, kGetTemperatureRequest, &block);
+    const int rc = refs.simCall(kGetTemperatureRequest, in, sizeof in, out, sizeof out);
     benchmark::DoNotOptimize(out);
     return rc;
   }
-  void nullCall() {
-    uint32_t in[3] = {};
-    int32_t out[3] = {};
-    tDriverRequest block{reinterpret_cast<uintptr_t>(in), reinterpret_cast<uintptr_t>(out), sizeof in,
-                         sizeof out, 0};
-    ::ioctl(nullFd, kGetTemperatureRequest, &block);  // ENOTTY: the bare system call
-    benchmark::DoNotOptimize(block);
-  }
+  void nullCall() { refs.nullCall(kGetTemperatureRequest, 12, 12); }
 };
 
 Rig& rig() {
   static Rig r;
   return r;
-}
-
-template <class F>
-double nsPerCall(F&& f, int n) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
 void BM_Export_getTemperature_table(benchmark::State& state) {
