@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/sessions/ModuleCodes.h"
+#include "module/sessions/SettledInterruptWait.h"
 #include "platform/error/Exception.h"
 
 namespace LOConfigV1 {
@@ -208,30 +209,12 @@ void LOConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout)
   } else {
     KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
   }
-  {
-    kxerr::ApalStatusThrower status;
-    irqContext_->acknowledge(mask, status);
-  }
-  try {
-    {
-      kxerr::ApalStatusThrower status;
-      proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, 1, mask, status);
-    }
-    uint32_t asserted = 0;
-    bool timedOut = false;
-    {
-      kxerr::ApalStatusThrower status;
-      irqContext_->wait(mask, timeout, &asserted, &timedOut, status);
-    }
-    if (timedOut) KXERR_RAISE(kComponent, kxapalerr_operationTimedOut);
-  } catch (...) {
-    // Disarm the interrupt whatever failed; the first failure is the one reported.
-    nKXAPALS100::tStatus ignored;
-    proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, 0, 0, ignored);
-    throw;
-  }
-  kxerr::ApalStatusThrower status;
-  proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, 0, 0, status);
+  kxisl::waitForSettledInterrupt(
+      *irqContext_, mask, timeout,
+      [this, which](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
+        proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
+      },
+      [] { KXERR_RAISE(kComponent, kxapalerr_operationTimedOut); });
 }
 
 void LOConfigBaseProxyWrapper::readSynthSelfCalResult(uint32_t synth, SynthSelfCalResult* result) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "module/sessions/ModuleCodes.h"
+#include "module/sessions/SettledInterruptWait.h"
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
 
@@ -259,30 +260,12 @@ void RFConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout)
   } else {
     RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   }
-  {
-    ApalStatusThrower status;
-    irqContext_->acknowledge(mask, status);
-  }
-  try {
-    {
-      ApalStatusThrower status;
-      proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, 1, mask, status);
-    }
-    uint32_t asserted = 0;
-    bool timedOut = false;
-    {
-      ApalStatusThrower status;
-      irqContext_->wait(mask, timeout, &asserted, &timedOut, status);
-    }
-    if (timedOut) RFCONFIG_RAISE(nKXAPALS100_tStatus_kOperationTimedOut);
-  } catch (...) {
-    // Leave the interrupt disarmed whatever went wrong; the original failure is what counts.
-    nKXAPALS100::tStatus ignored;
-    proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, 0, 0, ignored);
-    throw;
-  }
-  ApalStatusThrower status;
-  proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, 0, 0, status);
+  kxisl::waitForSettledInterrupt(
+      *irqContext_, mask, timeout,
+      [this, which](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
+        proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
+      },
+      [] { RFCONFIG_RAISE(nKXAPALS100_tStatus_kOperationTimedOut); });
 }
 
 void RFConfigBaseProxyWrapper::checkStatus(const void* primitiveIDs, uint32_t primitiveIDCount,
