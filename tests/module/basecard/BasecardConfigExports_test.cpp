@@ -1,9 +1,6 @@
 // The BasecardConfigV1_ exports of the loaded deliverable over sessions built here on the
 // simulated driver: driver records byte for byte, the settle time after lock, the settle poll
 // on a test clock (its 10-second limit without waiting for it), and the error paths.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -15,11 +12,8 @@
 #include <vector>
 
 #include "BasecardConfigV1.h"
+#include "module/ModuleTestSupport.h"
 #include "module/sessions/BasecardConfigSession.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "platform/error/Exception.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 
 namespace {
 
@@ -29,7 +23,6 @@ constexpr int32_t kNullPtr = -1074097937;
 constexpr int32_t kPllLock = -1074097950;
 
 struct Exports {
-#define BCTEST_FN(name) decltype(&::name) name = nullptr;
 #define BCTEST_ALL(X)                                                                           \
   X(BasecardConfigV1_open)                                                                      \
   X(BasecardConfigV1_close) X(BasecardConfigV1_setReferenceClockSource)                         \
@@ -37,32 +30,11 @@ struct Exports {
           X(BasecardConfigV1_sendMessage) X(BasecardConfigV1_checkStatus)                       \
               X(BasecardConfigV1_setAdcFullScale) X(BasecardConfigV1_setAdcInputBufferCurrents) \
                   X(BasecardConfigV1_setSettlingAfterIO) X(BasecardConfigV1_setSettlingAfterLock)
-  BCTEST_ALL(BCTEST_FN)
-#undef BCTEST_FN
-  bool load(void* lib) {
-    bool all = true;
-#define BCTEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    BCTEST_ALL(BCTEST_SYM)
-#undef BCTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(BCTEST_ALL)
 };
 
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
-
-std::vector<uint8_t> bytesOf(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  return out;
-}
+using kxmodtest::bytesOf;
+using kxmodtest::fieldAt;
 
 // Time that passes only when the poll sleeps.
 class TestClock : public BasecardConfigV1::SettleClock {
@@ -79,16 +51,8 @@ class TestClock : public BasecardConfigV1::SettleClock {
 class BasecardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(bc_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, bc_));
     clock_ = std::make_shared<TestClock>();
     session_ = std::make_unique<BasecardConfigV1::BasecardConfigSession>(1, proxy_, clock_);
     h_ = session_.get();
@@ -98,17 +62,8 @@ class BasecardFixture : public ::testing::Test {
     if (lib_ != nullptr) dlclose(lib_);
   }
 
-  std::vector<kxsim::CallRecord> bcCalls() const {
-    std::vector<kxsim::CallRecord> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kBC) out.push_back(c);
-    return out;
-  }
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : bcCalls()) out.push_back(c.method);
-    return out;
-  }
+  std::vector<kxsim::CallRecord> bcCalls() const { return kxmodtest::callsOf(sim_, kBC); }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kBC); }
   // The driver's answers to the settle queries, one per query; the last one repeats.
   void reportSettle(std::vector<uint32_t> answers) {
     answers_ = std::move(answers);

@@ -1,8 +1,5 @@
 // The da_ exports of the loaded deliverable over a session built here: the status-pointer
 // rules, the argument checks and the size queries of the caller-memory arguments.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,43 +9,26 @@
 #include "DataAccessTestSupport.h"
 #include "dataaccess.h"
 #include "module/dataaccess/DataAccessHALSession.h"
+#include "module/ModuleTestSupport.h"
 #include "module/dataaccess/FileDataAccessor.h"
-#include "platform/error/Status.h"
 
 namespace {
 
 struct Exports {
-#define DATEST_FN(name) decltype(&::name) name = nullptr;
 #define DATEST_ALL(X)                                                                          \
   X(da_open)                                                                                   \
   X(da_close)                                                                                  \
   X(da_getAccessors) X(da_getAccessorDescriptor) X(da_getPartitionList) X(da_getPartitionPath) \
       X(da_readPartition) X(da_writePartition) X(da_flushPartition) X(da_deletePartition)
-  DATEST_ALL(DATEST_FN)
-#undef DATEST_FN
-  bool load(void* lib) {
-    bool all = true;
-#define DATEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    DATEST_ALL(DATEST_SYM)
-#undef DATEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(DATEST_ALL)
 };
 
-struct CallerStatus : kxerr_Status {
-  CallerStatus() : kxerr_Status(kxerr::freshStatus()) {}
-  ~CallerStatus() { kxerr::releaseStatus(*this); }
-  std::string json() const { return kxerr_Status::json != nullptr ? std::string(kxerr_Status::json) : ""; }
-};
+using kxmodtest::CallerStatus;
 
 class DataAccessExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, x_));
     session_.addAccessor(std::make_unique<dataaccesshal::FileDataAccessor>(tmp_.path(), "calibration"));
     CallerStatus status;
     x_.da_open("res", &session_, &handle_, &status);

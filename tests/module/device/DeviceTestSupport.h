@@ -4,9 +4,6 @@
 #pragma once
 
 #include <dirent.h>
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -20,10 +17,9 @@
 #include "dataaccess.h"
 #include "device.h"
 #include "listmode.h"
+#include "module/ModuleTestSupport.h"
 #include "reservation.h"
 #include "standins/bitfilecontents/BitfileContentsControl.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimReservationListMode.h"
 #include "standins/driver/SimRfPlatform.h"
 #include "standins/kxfpga/KxFpgaControl.h"
@@ -49,25 +45,13 @@ constexpr int32_t kFpgaResourceNotFound = -1074100464;
 
 // The exported functions, looked up by name in the loaded deliverable.
 struct Exports {
-#define DEVTEST_FN(name) decltype(&::name) name = nullptr;
 // clang-format off
 #define DEVTEST_ALL(X)                                                                          \
   X(device_open) X(device_getContext) X(device_close) X(listmode_open) X(listmode_initiate)     \
   X(reservation_open) X(reservation_getReservationClientID) X(da_open) X(da_getAccessors)        \
   X(da_getAccessorDescriptor) X(da_getPartitionPath)
   // clang-format on
-  DEVTEST_ALL(DEVTEST_FN)
-#undef DEVTEST_FN
-
-  bool load(void* lib) {
-    bool all = true;
-#define DEVTEST_SYM(name)                                        \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    DEVTEST_ALL(DEVTEST_SYM)
-#undef DEVTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(DEVTEST_ALL)
 };
 
 // Open file descriptors of this process (/proc is not redirected).
@@ -131,9 +115,7 @@ class DeviceFixture : public ::testing::Test {
     rfPlatform_ = std::make_unique<kxsim::SimRfPlatform>(sim_);
     rfPlatform_->setParts({{kModulePid, 0, 1, kModulePid, 0, 0x1234, 0, 0, 0},
                            {kRFPartPid, 0, 1, kModulePid, 0, 0xABCDE, 0, 0, 0}});
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, x_));
   }
   void TearDown() override {
     for (void* device : devices_) x_.device_close(device);

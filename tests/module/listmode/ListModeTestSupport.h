@@ -3,23 +3,16 @@
 // with the list FIFO, and the deliverable loaded by name with its listmode_ functions.
 #pragma once
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "listmode.h"
+#include "module/ModuleTestSupport.h"
 #include "module/listmode/ListModeHALSession.h"
 #include "module/sessions/FifoFpgaHw.h"
 #include "module/sessions/KxFpgaApi.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "platform/error/Exception.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimReservationListMode.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
@@ -40,44 +33,17 @@ struct Exports {
   X(listmode_deleteConfigurationList) X(listmode_debugGetConfigurationList)                                 \
   X(listmode_debugSetConfigurationList) X(listmode_deployCompositeListModeScheme) X(listmode_sendMessage)   \
   X(listmode_sendExternalDeviceListCompileControlMessage)
-#define LMTEST_FN(name) decltype(&::name) name = nullptr;
-  LMTEST_ALL(LMTEST_FN)
-#undef LMTEST_FN
-
-  bool load(void* lib) {
-    bool all = true;
-#define LMTEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    LMTEST_ALL(LMTEST_SYM)
-#undef LMTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(LMTEST_ALL)
 };
 
-// The code of what `body` throws, 0 when it returns; `detail` receives the JSON detail.
-template <class Body>
-int32_t codeOf(Body&& body, std::string* detail = nullptr) {
-  try {
-    body();
-    return 0;
-  } catch (const kxerr::Exception& e) {
-    if (detail != nullptr) *detail = e.what();
-    return e.status.code;
-  }
-}
+using kxmodtest::codeOf;
+using kxmodtest::fieldAt;
 
 class ListModeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
     kxfpgasim::reset();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
     kxfpgasim::addFifo("list mode.gen.fifo 0");
     ASSERT_EQ(KxFpgaDll_Open("/bitfiles/module.kxbit", nullptr, "", 0, &fpga_), 0);
     ASSERT_EQ(KxFpgaDll_FindFifoPrivate(fpga_, "list mode.gen.fifo 0", 0, &fifo_), 0);
@@ -101,18 +67,9 @@ class ListModeFixture : public ::testing::Test {
     return session_.get();
   }
 
-  void loadLibrary() {
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
-  }
+  void loadLibrary() { kxmodtest::loadDeliverable(lib_, x_); }
 
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kListMode) out.push_back(c.method);
-    return out;
-  }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kListMode); }
   std::vector<uint64_t> received() const { return kxfpgasim::received(fpga_, fifo_); }
 
   kxsim::SimDriver sim_;
@@ -125,12 +82,5 @@ class ListModeFixture : public ::testing::Test {
   void* lib_ = nullptr;
   Exports x_;
 };
-
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
 
 }  // namespace lmtest

@@ -1,9 +1,6 @@
 // The LOConfigV1_ exports of the loaded deliverable over sessions built here on the simulated
 // driver: repacked arrays and the synthesizer record byte for byte, argument checks, the
 // settle waits in the driver and on the FPGA interrupt, and the error paths.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -15,13 +12,10 @@
 #include <vector>
 
 #include "LOConfigV1.h"
+#include "module/ModuleTestSupport.h"
 #include "module/sessions/IRQContextFpgaHw.h"
 #include "module/sessions/KxFpgaApi.h"
 #include "module/sessions/LOConfigBaseProxyWrapper.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "platform/error/Exception.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace {
@@ -30,7 +24,6 @@ constexpr uint8_t kLO = 0x56;
 constexpr int32_t kInvalid = -52005;
 
 struct Exports {
-#define LOTEST_FN(name) decltype(&::name) name = nullptr;
 #define LOTEST_ALL(X)                                                                                       \
   X(LOConfigV1_open)                                                                                        \
   X(LOConfigV1_close) X(LOConfigV1_setSynthConfiguration) X(LOConfigV1_setSynthOutputEnable)                \
@@ -42,47 +35,18 @@ struct Exports {
                           X(LOConfigV1_readPowerMeterValue) X(LOConfigV1_checkStatus)                       \
                               X(LOConfigV1_checkStatusWithContext) X(LOConfigV1_reserveSwitch)              \
                                   X(LOConfigV1_releaseSwitch) X(LOConfigV1_getLOControlViSession)
-  LOTEST_ALL(LOTEST_FN)
-#undef LOTEST_FN
-  bool load(void* lib) {
-    bool all = true;
-#define LOTEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    LOTEST_ALL(LOTEST_SYM)
-#undef LOTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(LOTEST_ALL)
 };
 
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
-
-std::vector<uint8_t> bytesOf(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  return out;
-}
+using kxmodtest::bytesOf;
+using kxmodtest::fieldAt;
 
 class LOConfigFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
     kxfpgasim::reset();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(lo_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, lo_));
   }
   void TearDown() override {
     session_.reset();
@@ -104,17 +68,8 @@ class LOConfigFixture : public ::testing::Test {
     kxfpgasim::clearCalls();
     return session_.get();
   }
-  std::vector<kxsim::CallRecord> loCalls() const {
-    std::vector<kxsim::CallRecord> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kLO) out.push_back(c);
-    return out;
-  }
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : loCalls()) out.push_back(c.method);
-    return out;
-  }
+  std::vector<kxsim::CallRecord> loCalls() const { return kxmodtest::callsOf(sim_, kLO); }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kLO); }
 
   kxsim::SimDriver sim_;
   std::string path_;

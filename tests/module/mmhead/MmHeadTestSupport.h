@@ -3,14 +3,13 @@
 #pragma once
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
 #include "mmhead.h"
+#include "module/ModuleTestSupport.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimMmHead.h"
 #include "standins/driver/SimNetlink.h"
@@ -64,9 +63,7 @@ class MmHeadFixture : public ::testing::Test {
     ASSERT_TRUE(kxsim::interposerReached());
     kxsim::resetNetlink();
     path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, x_));
   }
   void TearDown() override {
     if (session_ != nullptr) x_.close(session_);

@@ -3,21 +3,14 @@
 // deliverable loaded by name with its reservation_ functions looked up.
 #pragma once
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "module/ModuleTestSupport.h"
 #include "module/reservation/ReservationSession.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "platform/error/Exception.h"
 #include "reservation.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimReservationListMode.h"
 
 namespace restest {
@@ -34,43 +27,16 @@ struct Exports {
   X(reservation_release) X(reservation_deferReleaseUntilIdle) X(reservation_setReservationCache)            \
   X(reservation_reserveCache) X(reservation_releaseCache) X(reservation_deferReleaseCacheUntilIdle)         \
   X(reservation_setIsListModeActive) X(reservation_releaseIdleResources)
-#define RESTEST_FN(name) decltype(&::name) name = nullptr;
-  RESTEST_ALL(RESTEST_FN)
-#undef RESTEST_FN
-
-  bool load(void* lib) {
-    bool all = true;
-#define RESTEST_SYM(name)                                        \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    RESTEST_ALL(RESTEST_SYM)
-#undef RESTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(RESTEST_ALL)
 };
 
-// The code of what `body` throws, 0 when it returns; `detail` receives the JSON detail.
-template <class Body>
-int32_t codeOf(Body&& body, std::string* detail = nullptr) {
-  try {
-    body();
-    return 0;
-  } catch (const kxerr::Exception& e) {
-    if (detail != nullptr) *detail = e.what();
-    return e.status.code;
-  }
-}
+using kxmodtest::codeOf;
+using kxmodtest::fieldAt;
 
 class ReservationFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
   }
 
   void TearDown() override {
@@ -88,18 +54,9 @@ class ReservationFixture : public ::testing::Test {
     return session_.get();
   }
 
-  void loadLibrary() {
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
-  }
+  void loadLibrary() { kxmodtest::loadDeliverable(lib_, x_); }
 
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kReservation) out.push_back(c.method);
-    return out;
-  }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kReservation); }
 
   kxsim::SimDriver sim_;
   kxsim::SimReservation model_{sim_};
@@ -109,12 +66,5 @@ class ReservationFixture : public ::testing::Test {
   void* lib_ = nullptr;
   Exports x_;
 };
-
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
 
 }  // namespace restest

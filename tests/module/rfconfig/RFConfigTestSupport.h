@@ -3,9 +3,6 @@
 // deliverable loaded by name with its RFConfigV1_ functions looked up.
 #pragma once
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -14,12 +11,10 @@
 #include <vector>
 
 #include "RFConfigV1.h"
+#include "module/ModuleTestSupport.h"
 #include "module/sessions/IRQContextFpgaHw.h"
 #include "module/sessions/KxFpgaApi.h"
 #include "module/sessions/RFConfigSession.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace rftest {
@@ -28,7 +23,6 @@ constexpr uint8_t kRF = 0x57;
 
 // The exported functions, looked up by name in the loaded deliverable.
 struct Exports {
-#define RFTEST_FN(name) decltype(&::name) name = nullptr;
 // clang-format off
 #define RFTEST_ALL(X)                                                                              \
   X(RFConfigV1_open) X(RFConfigV1_close) X(RFConfigV1_sendMessage) X(RFConfigV1_setSwitches)     \
@@ -40,34 +34,15 @@ struct Exports {
   X(RFConfigV1_setPowerProtectionConfiguration) X(RFConfigV1_readPowerMeterValue)                \
   X(RFConfigV1_getSamples)
   // clang-format on
-  RFTEST_ALL(RFTEST_FN)
-#undef RFTEST_FN
-
-  bool load(void* lib) {
-    bool all = true;
-#define RFTEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    RFTEST_ALL(RFTEST_SYM)
-#undef RFTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(RFTEST_ALL)
 };
 
 class RFConfigFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
     kxfpgasim::reset();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(rf_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, rf_));
   }
   void TearDown() override {
     session_.reset();
@@ -92,17 +67,8 @@ class RFConfigFixture : public ::testing::Test {
   void* handle() { return session_.get(); }
 
   // Calls of RF configuration methods only, in order.
-  std::vector<kxsim::CallRecord> rfCalls() const {
-    std::vector<kxsim::CallRecord> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kRF) out.push_back(c);
-    return out;
-  }
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : rfCalls()) out.push_back(c.method);
-    return out;
-  }
+  std::vector<kxsim::CallRecord> rfCalls() const { return kxmodtest::callsOf(sim_, kRF); }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kRF); }
 
   kxsim::SimDriver sim_;
   std::string path_;
@@ -121,11 +87,6 @@ inline std::vector<uint8_t> withoutAddresses(std::vector<uint8_t> block,
   return block;
 }
 
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
+using kxmodtest::fieldAt;
 
 }  // namespace rftest

@@ -3,38 +3,23 @@
 // opened on that file (or the deliverable loaded by name).
 #pragma once
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "module/ModuleTestSupport.h"
 #include "module/sessions/t7402RFPlatSession.h"
 #include "platform/driver/StandaloneInterfaceProxies.h"
-#include "platform/error/Exception.h"
 #include "rfplat.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimRfPlatform.h"
 
 namespace rfptest {
 
 constexpr uint8_t kRfPlatform = 0x42;
 
-// The code of what `body` throws, 0 when it returns; `detail` receives the JSON detail.
-template <class Body>
-int32_t codeOf(Body&& body, std::string* detail = nullptr) {
-  try {
-    body();
-    return 0;
-  } catch (const kxerr::Exception& e) {
-    if (detail != nullptr) *detail = e.what();
-    return e.status.code;
-  }
-}
+using kxmodtest::codeOf;
+using kxmodtest::fieldAt;
 
 // The device file's path as a JSON string body (its backslashes escaped).
 inline std::string jsonEscaped(const std::string& text) {
@@ -91,7 +76,7 @@ class RFPlatFixture : public ::testing::Test {
   }
 
   void* loadLibrary() {
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
+    lib_ = kxmodtest::openDeliverable();
     EXPECT_NE(lib_, nullptr) << dlerror();
     return lib_;
   }
@@ -104,12 +89,7 @@ class RFPlatFixture : public ::testing::Test {
   }
 
   // The methods of interface 0x42 the driver saw, in order.
-  std::vector<uint8_t> methods() const {
-    std::vector<uint8_t> out;
-    for (auto& c : sim_.calls())
-      if (c.interfaceId == kRfPlatform) out.push_back(c.method);
-    return out;
-  }
+  std::vector<uint8_t> methods() const { return kxmodtest::methodsOf(sim_, kRfPlatform); }
   size_t countOf(uint8_t method) const {
     size_t n = 0;
     for (uint8_t m : methods()) n += m == method;
@@ -122,12 +102,5 @@ class RFPlatFixture : public ::testing::Test {
   std::unique_ptr<rfplat::RFPlatInterface> session_;
   void* lib_ = nullptr;
 };
-
-template <class T>
-T fieldAt(const std::vector<uint8_t>& block, size_t offset) {
-  T v{};
-  if (offset + sizeof(T) <= block.size()) std::memcpy(&v, block.data() + offset, sizeof(T));
-  return v;
-}
 
 }  // namespace rfptest

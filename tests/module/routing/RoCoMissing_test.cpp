@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "RoutingTestSupport.h"
 #include "module/routing/RoCoSession.h"
 #include "module/routing/RoutingHALSession.h"
 #include "platform/error/Exception.h"
@@ -24,22 +25,7 @@ constexpr const char* kNamed = "kxrocoapi_createSession";
 constexpr const char* kNamed = "kxrocoapi_showRoute";
 #endif
 
-struct Caught {
-  int32_t code = 0;
-  std::string json;
-};
-
-template <class Body>
-Caught catchError(Body&& body) {
-  Caught caught;
-  try {
-    body();
-  } catch (const kxerr::Exception& e) {
-    caught.code = e.status.code;
-    caught.json = e.status.json != nullptr ? e.status.json : "";
-  }
-  return caught;
-}
+using routingtest::catchError;
 
 TEST(RoCoMissing, LoadFailureIsKeptAndReportedAtEachUse) {
   rocout::RoCoSession roco;

@@ -1,12 +1,10 @@
 // The routinghal_ exports of the deliverable loaded by name, over a routing session built
 // here and passed as the handle (the module's hooks hand the context through).
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 #include "RoutingTestSupport.h"
+#include "module/ModuleTestSupport.h"
 #include "module/routing/RoutingHALSession.h"
 #include "routinghal.h"
 
@@ -17,18 +15,7 @@ struct Exports {
   X(routinghal_open)                                                             \
   X(routinghal_close) X(routinghal_sendMessage) X(routinghal_deployImportSignal) \
       X(routinghal_deployExportSignal) X(routinghal_deployInternalSignal) X(routinghal_getTerminalName)
-#define RTEST_FN(name) decltype(&::name) name = nullptr;
-  RTEST_ALL(RTEST_FN)
-#undef RTEST_FN
-  bool load(void* lib) {
-    bool all = true;
-#define RTEST_SYM(name)                                          \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    RTEST_ALL(RTEST_SYM)
-#undef RTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(RTEST_ALL)
 };
 
 // A status record of the caller, freed at the end.
@@ -44,9 +31,7 @@ class RoutingExportsTest : public ::testing::Test {
     kxrocosim::reset();
     session_ = std::make_unique<routinghal::RoutingHALSession>("Dev1", "/ai/0",
                                                                std::make_unique<rocout::RoCoSession>());
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, x_));
   }
   void TearDown() override {
     session_.reset();

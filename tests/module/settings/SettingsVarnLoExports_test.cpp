@@ -1,9 +1,6 @@
 // The settingsHal_ and varnLo_ exports of the loaded deliverable over sessions built here on
 // the simulated driver: blocks as the driver receives them, the status-pointer rules (NULL
 // status, precedence, check detail) and the error paths.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,13 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "module/ModuleTestSupport.h"
 #include "module/sessions/SettingsHALSession.h"
 #include "module/sessions/varnLoHalSession.h"
-#include "platform/driver/InterfaceProxy_kx7402k.h"
-#include "platform/error/Status.h"
 #include "settingsHal.h"
-#include "standins/driver/SimDriver.h"
-#include "standins/driver/SimDriverTables.h"
 #include "varnLo.h"
 
 namespace {
@@ -27,23 +21,12 @@ constexpr uint8_t kSettings = 0x5B;
 constexpr uint8_t kVarnLo = 0x5C;
 
 struct Exports {
-#define SVTEST_FN(name) decltype(&::name) name = nullptr;
 #define SVTEST_ALL(X)                                                                                  \
   X(settingsHal_open)                                                                                  \
   X(settingsHal_close) X(settingsHal_deploy) X(settingsHal_sendMessage) X(varnLo_open) X(varnLo_close) \
       X(varnLo_sendMessage) X(varnLo_deploy) X(varnLo_checkStatus) X(varnLo_checkStatusWithContext)    \
           X(varnLo_waitUntilSettled)
-  SVTEST_ALL(SVTEST_FN)
-#undef SVTEST_FN
-  bool load(void* lib) {
-    bool all = true;
-#define SVTEST_SYM(name)                                         \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  all = all && name != nullptr;
-    SVTEST_ALL(SVTEST_SYM)
-#undef SVTEST_SYM
-    return all;
-  }
+  KXMODTEST_EXPORTS(SVTEST_ALL)
 };
 
 void put(std::vector<uint8_t>& b, size_t offset, uint64_t value, size_t size) {
@@ -51,26 +34,13 @@ void put(std::vector<uint8_t>& b, size_t offset, uint64_t value, size_t size) {
   std::memcpy(b.data() + offset, &value, size);
 }
 
-// A caller's status that frees its detail.
-struct CallerStatus : kxerr_Status {
-  CallerStatus() : kxerr_Status(kxerr::freshStatus()) {}
-  ~CallerStatus() { kxerr::releaseStatus(*this); }
-  std::string json() const { return kxerr_Status::json != nullptr ? std::string(kxerr_Status::json) : ""; }
-};
+using kxmodtest::CallerStatus;
 
 class SettingsVarnLoFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
-    proxy_ = std::make_shared<vrkhal::tInterfaceProxy_kx7402k>();
-    nKXAPALS100::tStatus status;
-    proxy_->open(path_.c_str(), status);
-    ASSERT_EQ(status.code, 0);
-    lib_ = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << dlerror();
-    ASSERT_TRUE(x_.load(lib_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::openSimulatedDevice(sim_, path_, proxy_));
+    ASSERT_NO_FATAL_FAILURE(kxmodtest::loadDeliverable(lib_, x_));
     settings_ = std::make_unique<settingshal::SettingsHALSession>(
         std::shared_ptr<vrkhal::iInterfaceProxy_settingsHal>(proxy_));
     lo_ = std::make_unique<varnLo::varnLoHalSession>(std::shared_ptr<vrkhal::iInterfaceProxy_varnLo>(proxy_));
