@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
-build=${KXHAL_BENCH_BUILD_DIR:-build/bench}
+build=${KXHAL_BENCH_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKXHAL_BUILD_TESTS=ON -DKXHAL_BUILD_BENCH=ON
 cmake --build "$build" -j"$(nproc)"
 export LD_LIBRARY_PATH="$root/$build/standins/lib:$root/$build/module:${LD_LIBRARY_PATH:-}"
