@@ -53,6 +53,15 @@ void sleepFully(long nanoseconds) {
 
 }  // namespace
 
+// Raises kEndOfData with errno's detail at the calling line, under the component the
+// file's user gave.
+#define KXJSONCONFIG_RAISE_IO_ERROR(comment)                                  \
+  do {                                                                        \
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_, \
+                                       "nKXAPALS100::tStatus::kEndOfData"};   \
+    raiseFileError(kxapalerr_endOfData, &site, errno, comment, nullptr);      \
+  } while (false)
+
 void createFileExclusive(const char* path) {
   const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return;
@@ -138,9 +147,7 @@ void LockableFile::read(std::string& out) {
     if (got < sizeof chunk) break;
   }
   if (::ferror(file_) != 0) {
-    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
-                                       "nKXAPALS100::tStatus::kEndOfData"};
-    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to read file", nullptr);
+    KXJSONCONFIG_RAISE_IO_ERROR("Failed to read file");
   }
 }
 
@@ -149,26 +156,19 @@ void LockableFile::write(const char* first, const char* last) {
   off_t written = 0;
   for (const char* p = first; p != last; ++p, ++written) {
     if (::fputc(static_cast<unsigned char>(*p), file_) == EOF) {
-      const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
-                                         "nKXAPALS100::tStatus::kEndOfData"};
-      raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to write file", nullptr);
+      KXJSONCONFIG_RAISE_IO_ERROR("Failed to write file");
     }
   }
-  (void)::fflush(file_);
+  // Checked before the cut: cutting to a length whose bytes never arrived would pad
+  // the file with zeros.
+  if (::fflush(file_) != 0) {
+    KXJSONCONFIG_RAISE_IO_ERROR("Failed to flush file");
+  }
   if (::ftruncate(::fileno(file_), written) != 0) {
-    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
-                                       "nKXAPALS100::tStatus::kEndOfData"};
-    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to truncate file", nullptr);
+    KXJSONCONFIG_RAISE_IO_ERROR("Failed to truncate file");
   }
   if (::fsync(::fileno(file_)) != 0) {
-    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
-                                       "nKXAPALS100::tStatus::kEndOfData"};
-    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to fsync file", nullptr);
-  }
-  if (::ferror(file_) != 0) {
-    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_,
-                                       "nKXAPALS100::tStatus::kEndOfData"};
-    raiseFileError(kxapalerr_endOfData, &site, errno, "Failed to flush file", nullptr);
+    KXJSONCONFIG_RAISE_IO_ERROR("Failed to fsync file");
   }
 }
 

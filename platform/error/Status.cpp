@@ -20,10 +20,24 @@ bool boundedTextLength(const kxerr_Status* status, size_t* length) {
   return true;
 }
 
+// A caller's allocator may leave out the zero fill or the sentinel, and the writers
+// look for room up to the sentinel: the layout is laid again after each of its calls.
+// False when the text is not terminated with room for the sentinel.
+bool restoreLayout(kxerr_Status* status) {
+  size_t length = 0;
+  if (!boundedTextLength(status, &length) || length + 2 > status->capacity) return false;
+  memset(status->json + length + 1, 0, status->capacity - 2 - length);
+  status->json[status->capacity - 1] = 'J';
+  return true;
+}
+
 bool ensureCapacity(kxerr_Status* status, uint32_t needed) {
   if (status->json != nullptr && status->capacity >= needed) return true;
   if (status->reallocJson == nullptr) return false;
-  return status->reallocJson(status, needed) && status->json != nullptr && status->capacity >= needed;
+  if (!status->reallocJson(status, needed) || status->json == nullptr || status->capacity < needed)
+    return false;
+  restoreLayout(status);  // a text that cannot be laid out is replaced or refused by the caller
+  return true;
 }
 
 // Replaces the destination's text with a copy of `text` (length known).
@@ -125,10 +139,14 @@ char* kxerr_getJsonCursor(kxerr_Status* status, uint32_t n) {
 char* kxerr_growJson(kxerr_Status* status, char* cursor) {
   if (status->json == nullptr || status->capacity == 0 || status->reallocJson == nullptr) return nullptr;
   if (cursor == nullptr || cursor < status->json || cursor >= status->json + status->capacity) return nullptr;
-  const uint64_t wanted = 2ull * status->capacity - 2;
-  if (wanted > 0xFFFFFFFFull) return nullptr;
+  const uint32_t before = status->capacity;
+  const uint64_t wanted = 2ull * before - 2;
+  // A wish of 0 would free the text; one that is no larger could never end a writer's retry loop.
+  if (wanted <= before || wanted > 0xFFFFFFFFull) return nullptr;
   const size_t offset = static_cast<size_t>(cursor - status->json);
   if (!status->reallocJson(status, static_cast<uint32_t>(wanted)) || status->json == nullptr) return nullptr;
+  // A caller's allocator that reports success without growing would make the writers retry forever.
+  if (status->capacity <= before || !restoreLayout(status)) return nullptr;
   return status->json + offset;
 }
 

@@ -1,6 +1,7 @@
 // The lockable shared file: creation on demand, whole-file read and rewrite, open errors.
 #include "platform/base/LockableFile.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
 
 namespace {
@@ -74,6 +76,23 @@ TEST(LockableFileTest, OpenFailures) {
       EXPECT_EQ(json.find("\"api\":\"errno\"") != std::string::npos, create) << json;
     }
   }
+}
+
+// A failed flush is reported as such, before the length is cut to bytes that never arrived.
+TEST(LockableFileTest, FlushFailureIsReportedBeforeTheCut) {
+  kxjsonconfig::LockableFile file("/dev/full", false);  // every write-back fails with ENOSPC
+  const std::string text = "{\"a\":1}";
+  file.lock();
+  try {
+    file.write(text.data(), text.data() + text.size());
+    ADD_FAILURE() << "written";
+  } catch (const kxerr::Exception& e) {
+    EXPECT_EQ(e.status.code, kxapalerr_endOfData);
+    const std::string json = e.status.json != nullptr ? e.status.json : "";
+    EXPECT_NE(json.find("Failed to flush file"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"code\":" + std::to_string(ENOSPC)), std::string::npos) << json;
+  }
+  file.unlock();
 }
 
 }  // namespace

@@ -290,6 +290,51 @@ TEST(BoundaryStatus, ForeignRecordIsGrownThroughItsOwnCallbackAndNeverOverRead) 
   kxerr::releaseStatus(mine);
 }
 
+// A caller's allocator that hands out one small buffer and afterwards reports
+// success without growing it.
+bool stuckRealloc(kxerr_Status* status, uint32_t n) {
+  if (n == 0 || status->json == nullptr) return foreignRealloc(status, n == 0 ? 0 : 64);
+  return true;
+}
+
+TEST(BoundaryStatus, AllocatorThatClaimsGrowthWithoutGrowingEndsTheWriters) {
+  kxerr_Status stuck{0, 0, &stuckRealloc, nullptr};
+  const std::string longName(200, 'f');
+  const kxerr_SourceLocation site = {longName.c_str(), 7, "c", "k"};
+  bool written = true;
+  ASSERT_TRUE(kxerr_setCodeWithLocation(&stuck, -9, &site, &written));  // must return at all
+  EXPECT_FALSE(written);
+  EXPECT_EQ(stuck.capacity, 64u);
+  EXPECT_EQ(stuck.code, -9);
+  EXPECT_NE(kxerr_getJsonCursor(&stuck, 0), nullptr) << "the text stays well formed";
+  EXPECT_EQ(std::string(stuck.json).find(longName), std::string::npos);
+  kxerr::releaseStatus(stuck);
+}
+
+// A caller's allocator that keeps the text but leaves the rest zeroed, without the sentinel.
+bool noSentinelRealloc(kxerr_Status* status, uint32_t n) {
+  if (n == 0) return foreignRealloc(status, 0);
+  if (status->json != nullptr && n <= status->capacity) return true;
+  char* buffer = static_cast<char*>(calloc(n, 1));
+  if (status->json != nullptr) memcpy(buffer, status->json, strnlen(status->json, status->capacity));
+  free(status->json);
+  status->json = buffer;
+  status->capacity = n;
+  return true;
+}
+
+TEST(BoundaryStatus, AllocatorWithoutSentinelIsNeverWrittenOrReadPastItsEnd) {
+  kxerr_Status record{0, 0, &noSentinelRealloc, nullptr};
+  const std::string longName(300, 'f');
+  const kxerr_SourceLocation site = {longName.c_str(), 7, "c", "k"};
+  bool written = false;
+  ASSERT_TRUE(kxerr_setCodeWithLocation(&record, -9, &site, &written));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(record.json[record.capacity - 1], 'J');
+  EXPECT_NE(std::string(record.json).find(longName), std::string::npos);
+  kxerr::releaseStatus(record);
+}
+
 TEST(StatusConversion, PlatformToBoundary) {
   tStatus both;
   both.setCode(-1074097937, "kx7402hal", "Proxy.h", 120);
