@@ -37,7 +37,7 @@ JsonPtr owned(cJSON* item) {
 
 // Text after the first complete value is ignored, as the JSON library does:
 // descriptors written by callers may carry it.
-JsonPtr parseText(const char* text, size_t /*length*/) {
+JsonPtr parseText(const char* text) {
   cJSON* root = text != nullptr ? cJSON_Parse(text) : nullptr;
   if (root == nullptr) KXERR_RAISE(KXAPAL_COMPONENT, jsonErrorsInvalidJSON);
   return JsonPtr(root);
@@ -67,9 +67,9 @@ size_t countChildren(const cJSON* item) {
 
 }  // namespace
 
-JsonPtr parseOrThrow(const char* text) { return parseText(text, text != nullptr ? std::strlen(text) : 0); }
+JsonPtr parseOrThrow(const char* text) { return parseText(text); }
 
-JsonPtr parseOrThrow(const std::string& text) { return parseText(text.c_str(), text.size()); }
+JsonPtr parseOrThrow(const std::string& text) { return parseText(text.c_str()); }
 
 bool isNumber(const cJSON* item) noexcept { return cJSON_IsNumber(item) != 0; }
 bool isString(const cJSON* item) noexcept { return cJSON_IsString(item) != 0; }

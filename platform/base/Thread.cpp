@@ -36,11 +36,6 @@ void tThreadController::start(iThread* runnable, int32_t priority, const char* n
     KXAPAL_SET_STATUS(status, KXAPAL_COMPONENT, kxapalerr_alreadyRunning);
     return;
   }
-  if (joinable_) {
-    thread_ = pthread_t{};
-    running_ = false;
-    joinable_ = false;
-  }
   if (status.isFatal()) return;
 
   runnable_ = runnable;
