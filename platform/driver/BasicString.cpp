@@ -26,8 +26,8 @@ void tBasicString::assign(const char* text, size_t length) {
     allocationFailed_ = false;
     return;
   }
-  if (data_ == nullptr) return;  // nothing held and nothing to hold
-  memmove(data_, text, length);
+  if (data_ == nullptr) return;                  // nothing held and nothing to hold
+  if (length > 0) memmove(data_, text, length);  // text may be NULL when length is 0
   data_[length] = '\0';
   length_ = length;
 }

@@ -18,6 +18,23 @@ namespace {
 // A count returned as int32 must fit: one read or write never asks for more.
 constexpr size_t kMaxTransfer = INT32_MAX;
 
+size_t clampTransfer(size_t size) { return size < kMaxTransfer ? size : kMaxTransfer; }
+
+// The outcome of one read or write system call (errno still its own): -1 on failure.
+int32_t transferResult(ssize_t count, size_t asked, tStatus& status) {
+  if (count == -1) {
+    const int error = errno;
+    setCodeAt(status, errnoToCode(error), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(errno)));
+    return -1;
+  }
+  if (count < 0 || static_cast<size_t>(count) > asked) {
+    // A driver answering more than was asked is not believed beyond the caller's buffer.
+    setCodeAt(status, kxapalerr_bufferTooSmall, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_bufferTooSmall));
+    return count < 0 ? -1 : static_cast<int32_t>(asked);
+  }
+  return static_cast<int32_t>(count);
+}
+
 }  // namespace
 
 tDeviceInterfaceProxy::~tDeviceInterfaceProxy() { tDeviceInterfaceProxy::close(); }
@@ -69,36 +86,14 @@ uint32_t tDeviceInterfaceProxy::call(uint32_t request, const void* input, uint32
 
 int32_t tDeviceInterfaceProxy::read(void* buffer, size_t size, tStatus& status) {
   if (status.isFatal()) return 0;
-  const size_t asked = size < kMaxTransfer ? size : kMaxTransfer;
-  const ssize_t count = ::read(fd_, buffer, asked);
-  if (count == -1) {
-    const int error = errno;
-    setCodeAt(status, errnoToCode(error), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(errno)));
-    return -1;
-  }
-  if (count < 0 || static_cast<size_t>(count) > asked) {
-    // A driver answering more than was asked is not believed beyond the caller's buffer.
-    setCodeAt(status, kxapalerr_bufferTooSmall, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_bufferTooSmall));
-    return count < 0 ? -1 : static_cast<int32_t>(asked);
-  }
-  return static_cast<int32_t>(count);
+  const size_t asked = clampTransfer(size);
+  return transferResult(::read(fd_, buffer, asked), asked, status);
 }
 
 int32_t tDeviceInterfaceProxy::write(const void* data, size_t size, tStatus& status) {
   if (status.isFatal()) return 0;
-  const size_t asked = size < kMaxTransfer ? size : kMaxTransfer;
-  const ssize_t count = ::write(fd_, data, asked);
-  if (count == -1) {
-    const int error = errno;
-    setCodeAt(status, errnoToCode(error), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(errno)));
-    return -1;
-  }
-  if (count < 0 || static_cast<size_t>(count) > asked) {
-    // A driver answering more than was asked is not believed beyond the caller's buffer.
-    setCodeAt(status, kxapalerr_bufferTooSmall, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_bufferTooSmall));
-    return count < 0 ? -1 : static_cast<int32_t>(asked);
-  }
-  return static_cast<int32_t>(count);
+  const size_t asked = clampTransfer(size);
+  return transferResult(::write(fd_, data, asked), asked, status);
 }
 
 void* tDeviceInterfaceProxy::mapMemory(uint16_t region, size_t length, int32_t access, tMemoryMapping& out,

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/driver/DeviceInterfaceProxy.h"
 #include "platform/driver/DriverRecords.h"
 #include "platform/driver/MethodTable.h"
 
@@ -212,10 +213,6 @@ inline void packDescriptor(tDescriptorBytes& field, const ::rfplat::ModuleDescri
   std::memcpy(&field, &d, 25);
 }
 
-constexpr uint32_t requestNumber(uint32_t direction, uint32_t interfaceId, uint32_t method) {
-  return (direction << 30) | (32u << 16) | (interfaceId << 8) | method;
-}
-
 }  // namespace drv
 }  // namespace vrkhal
 
@@ -227,7 +224,7 @@ constexpr uint32_t requestNumber(uint32_t direction, uint32_t interfaceId, uint3
     static constexpr uint8_t kMethod = no;                                                               \
     static constexpr uint8_t kDirection = dir;                                                           \
     static constexpr uint32_t kLine = line;                                                              \
-    static constexpr uint32_t kRequest = ::vrkhal::drv::requestNumber(dir, IFACE, no);                   \
+    static constexpr uint32_t kRequest = ::vrkhal::nKXAPAL000::driverRequestNumber(dir, IFACE, no);      \
     static constexpr const char* kName = #name;                                                          \
     using Ret = typename ::vrkhal::drv::tResultOf<void KXDRV_FOR_FIELDS(RET, __VA_ARGS__)>::type;        \
     struct In {                                                                                          \

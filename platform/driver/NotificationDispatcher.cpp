@@ -195,7 +195,7 @@ void tNotificationDispatcher::scanDeviceDirectory(tStatus& status) {
   closedir(directory);
 }
 
-void tNotificationDispatcher::queueEvent(bool created, const char* name, tStatus& status) {
+void tNotificationDispatcher::queueEvent(bool created, const char* name, tStatus& status, bool anyClass) {
   char whole[NAME_MAX + 1];
   char split[NAME_MAX + 1];
   const size_t length = strnlen(name, NAME_MAX);
@@ -205,7 +205,7 @@ void tNotificationDispatcher::queueEvent(bool created, const char* name, tStatus
   char* prefix = nullptr;
   char* className = nullptr;
   splitDeviceNodeName(split, &prefix, &className);
-  if (!contains(className)) return;
+  if (!anyClass && !contains(className)) return;
 
   Event* event = spare_;
   if (event != nullptr) {
@@ -264,8 +264,9 @@ void tNotificationDispatcher::freeEvent(Event* event) {
 
 void tNotificationDispatcher::processEvent(uint32_t mask, int32_t wd, const char* name, tStatus& status) {
   if ((mask & IN_Q_OVERFLOW) != 0) {
-    // Events were dropped: report a change so that the caller looks for itself.
-    queueEvent(true, "", status);
+    // Events were dropped: report a change, whatever the filter, so that the caller looks
+    // for itself.
+    queueEvent(true, "", status, true);
     return;
   }
   if ((mask & IN_DELETE_SELF) != 0 && wd == directoryWatch_ && directoryWatch_ != -1) {

@@ -48,7 +48,7 @@ class tNotificationDispatcher {
   void addWatches(bool rescan, tStatus& status);
   void scanDeviceDirectory(tStatus& status);
   void processEvent(uint32_t mask, int32_t wd, const char* name, tStatus& status);
-  void queueEvent(bool created, const char* name, tStatus& status);
+  void queueEvent(bool created, const char* name, tStatus& status, bool anyClass = false);
   bool addName(const char* name, tStatus& status);
   Event* takeEvent();
   void releaseEvent(Event* event);

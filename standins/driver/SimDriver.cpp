@@ -421,11 +421,16 @@ extern "C" int kxsim_ioctl(int fd, unsigned long requestNumber, void* argument) 
   Injection injection{InjectionKind::driverCode, 0, 0};
   bool injected = false;
   CallRecord record;
+  // A copy: a close on another thread may erase the table's entry while the handler runs.
+  std::string devicePath;
   {
     std::lock_guard<std::mutex> lock(state().mutex);
     State& s = state();
     auto open = s.openDevices.find(fd);
-    if (open != s.openDevices.end()) call.devicePath = open->second.c_str();
+    if (open != s.openDevices.end()) {
+      devicePath = open->second;
+      call.devicePath = devicePath.c_str();
+    }
     auto method = s.methods.find(key(call.interfaceId, call.method));
     const MethodSpec* spec = nullptr;
     if (method != s.methods.end()) {

@@ -277,6 +277,10 @@ TEST(BasicString, AssignGrowsExactlyAndEraseKeepsTheTextTerminated) {
   text.assign("x", static_cast<size_t>(-1));  // no room for the terminator: refused
   EXPECT_TRUE(text.allocationFailed());
   EXPECT_STREQ(text.c_str(), "01567");
+
+  text.assign(nullptr, 4);  // no text: emptied, never read
+  EXPECT_STREQ(text.c_str(), "");
+  EXPECT_EQ(text.size(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <set>
@@ -111,6 +112,20 @@ TEST_F(Dispatcher, WatchedNodesWakeTheWaitOthersDoNot) {
 
   sim_.removeDeviceNode(node("PXI1Slot3", "varn_other", "0"));
   EXPECT_EQ(waitOnce(300ms), Outcome::stillWaiting);
+}
+
+TEST_F(Dispatcher, QueueOverflowIsReportedWhateverTheFilter) {
+  // The kernel drops events past this many and queues one overflow event instead.
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  if (limit <= 0 || limit > 100000) GTEST_SKIP() << "inotify queue limit " << limit;
+  sim_.createDeviceDirectory();
+  build();
+  // Only other classes' nodes, more than the queue holds: the watched node that may hide
+  // among the dropped events can be found only if the overflow itself wakes the wait.
+  for (long i = 0; i <= limit; ++i)
+    sim_.createDeviceNode(node("PXI1Slot3", "varn_other", std::to_string(i).c_str()));
+  EXPECT_EQ(waitOnce(), Outcome::notified);
 }
 
 TEST_F(Dispatcher, AllClassesReportsNodesWithoutAClass) {
