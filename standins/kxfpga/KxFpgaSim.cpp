@@ -620,6 +620,8 @@ int32_t KxFpgaDll_ReleaseFifoElements(uint32_t session, uint32_t fifo, size_t co
   int32_t rc = findFifo(m, session, fifo, &f, &direction);
   if (rc != 0) return finish(m, std::move(call), forced, rc);
   FifoState& s = f->state;
+  // An unconfigured FIFO has no ring to advance (its depth is 0).
+  if (!s.configured) return finish(m, std::move(call), forced, kErrFifoState);
   if (count > s.acquired) return finish(m, std::move(call), forced, kErrInvalidArgument);
   s.acquired -= count;
   if (direction == Direction::HostToTarget) {

@@ -207,6 +207,14 @@ TEST_F(FifoFpgaHwTest, RestartStartsOnlyWhenTheStopLeftNoError) {
   EXPECT_NE(stopFailed.line, startFailed.line);
 }
 
+// A release before the FIFO was configured is refused rather than advancing an empty ring.
+TEST_F(FifoFpgaHwTest, ReleaseOnAnUnconfiguredFifoFailsCleanly) {
+  FifoFpgaHw<unsigned long> fifo(session, 0);
+  Status status;
+  fifo.releaseElements(0, status);
+  EXPECT_EQ(status.code, kxfpgasim::kErrFifoState);
+}
+
 TEST_F(FifoFpgaHwTest, UnsupportedOperationsOverrideAWarningButNotAnError) {
   FifoFpgaHw<unsigned long> fifo(session, fifoNumber);
   for (int which = 1; which <= 2; ++which) {
