@@ -22,6 +22,20 @@ void driverCall(Call&& call) {
 
 constexpr bool fits32(uint64_t value) { return value <= UINT32_MAX; }
 
+// The driver writes into the caller's array and reports how many elements it has. A count
+// beyond the capacity means the array holds a cut result: the caller learns the count and
+// gets -52019 rather than a result it might read past the end of.
+template <class Call>
+void readCounted(const void* array, uint64_t* countPtr, Call&& call) {
+  if (countPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(*countPtr)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  const uint32_t capacity = static_cast<uint32_t>(*countPtr);
+  uint32_t count = capacity;
+  driverCall([&](nKXAPALS100::tStatus& s) { call(count, s); });
+  *countPtr = count;
+  if (array != nullptr && count > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
+}
+
 }  // namespace
 
 ReservationSession::ReservationSession(std::shared_ptr<vrkhal::iInterfaceProxy_reservation>&& proxy,
@@ -48,33 +62,18 @@ ReservationSession::ReservationSession(std::shared_ptr<vrkhal::iInterfaceProxy_r
 
 ReservationSession::~ReservationSession() = default;
 
-// The driver writes the text into the caller's buffer and reports its size. A size beyond
-// the capacity means the buffer holds a cut text: the caller learns the size and gets
-// -52019 rather than a text it might read past the end of.
 void ReservationSession::findReservationPolicyIDDescriptor(uint32_t policyID, char* descriptor,
                                                            uint64_t* descriptorSize) {
-  if (descriptorSize == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(*descriptorSize)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  const uint32_t capacity = static_cast<uint32_t>(*descriptorSize);
-  uint32_t size = capacity;
-  driverCall([&](nKXAPALS100::tStatus& s) {
+  readCounted(descriptor, descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationPolicyIDDescriptor(policyID, descriptor, size, s);
   });
-  *descriptorSize = size;
-  if (descriptor != nullptr && size > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
 }
 
 void ReservationSession::findReservationClientIDDescriptor(uint32_t clientID, char* descriptor,
                                                            uint64_t* descriptorSize) {
-  if (descriptorSize == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(*descriptorSize)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  const uint32_t capacity = static_cast<uint32_t>(*descriptorSize);
-  uint32_t size = capacity;
-  driverCall([&](nKXAPALS100::tStatus& s) {
+  readCounted(descriptor, descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationClientIDDescriptor(clientID, descriptor, size, s);
   });
-  *descriptorSize = size;
-  if (descriptor != nullptr && size > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
 }
 
 void ReservationSession::findReservationPolicyID(const char* descriptor, uint64_t descriptorLength,
@@ -115,19 +114,11 @@ void ReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t*
   *numOfChildrenPtr = count;
 }
 
-// As with the descriptors: a count beyond the array's capacity is reported with -52019, so
-// that no caller walks past the IDs the driver could write.
 void ReservationSession::findReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr,
                                                 uint32_t* childIDsArray) {
-  if (numOfChildrenPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(*numOfChildrenPtr)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  const uint32_t capacity = static_cast<uint32_t>(*numOfChildrenPtr);
-  uint32_t count = capacity;
-  driverCall([&](nKXAPALS100::tStatus& s) {
+  readCounted(childIDsArray, numOfChildrenPtr, [&](uint32_t& count, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservableChildIDs(policyID, count, childIDsArray, s);
   });
-  *numOfChildrenPtr = count;
-  if (childIDsArray != nullptr && count > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
 }
 
 void ReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray, uint32_t* reservationDirtyArrayOut,

@@ -288,47 +288,37 @@ const TerminalInfo* ARKTerminalIterator::current() const {
   return index_ < topography.terminalCount ? &topography.terminals[index_] : nullptr;
 }
 
-// The getters never read past the table: at its end they report -52005.
-const char* ARKTerminalIterator::getStringAttribute(const char* attribute, kxerr_Status* status) {
-  const TerminalInfo* record = current();
+namespace {
+
+// The getters never read past the table: at its end they report -52005; an attribute the
+// terminal does not have is a bad selector.
+template <class T>
+T readAttribute(const TerminalInfo* record, const char* attribute, kxerr_Status* status,
+                bool (*lookup)(const TerminalInfo&, const char*, T*)) {
   if (record == nullptr) {
     kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter), nullptr);
-    return nullptr;
+    return T{};
   }
-  const char* value = nullptr;
-  if (!stringAttribute(*record, attribute, &value)) {
+  T value{};
+  if (!lookup(*record, attribute, &value)) {
     kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXERR_SITE(KXMODULE_COMPONENT, kxpalerr_badSelector), nullptr);
-    return nullptr;
+    return T{};
   }
   return value;
+}
+
+}  // namespace
+
+const char* ARKTerminalIterator::getStringAttribute(const char* attribute, kxerr_Status* status) {
+  return readAttribute<const char*>(current(), attribute, status, &stringAttribute);
 }
 
 bool ARKTerminalIterator::getBoolAttribute(const char* attribute, kxerr_Status* status) {
-  const TerminalInfo* record = current();
-  if (record == nullptr) {
-    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter), nullptr);
-    return false;
-  }
-  bool value = false;
-  if (!boolAttribute(*record, attribute, &value)) {
-    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXERR_SITE(KXMODULE_COMPONENT, kxpalerr_badSelector), nullptr);
-    return false;
-  }
-  return value;
+  return readAttribute<bool>(current(), attribute, status, &boolAttribute);
 }
 
 uint32_t ARKTerminalIterator::getU32Attribute(const char* attribute, kxerr_Status* status) {
-  const TerminalInfo* record = current();
-  if (record == nullptr) {
-    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter), nullptr);
-    return 0;
-  }
-  uint32_t value = 0;
-  if (!u32Attribute(*record, attribute, &value)) {
-    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXERR_SITE(KXMODULE_COMPONENT, kxpalerr_badSelector), nullptr);
-    return 0;
-  }
-  return value;
+  return readAttribute<uint32_t>(current(), attribute, status, &u32Attribute);
 }
 
 void ARKTerminalIterator::resetTerminal(const char* mode, kxerr_Status* status) {

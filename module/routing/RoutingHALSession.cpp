@@ -101,27 +101,24 @@ RoutingHALSession::RoutingHALSession(const std::string& deviceName, const std::s
     KXROUTING_INVALID("RoutingHALSession", "invalid subsystem instance");
   }
 
-  for (size_t i = 0; i < imports.count; ++i) {
-    const uint32_t id = imports.ids[i];
-    auto added = importSettings_.try_emplace(id, *roco_, terminalPrefix_);
-    if (!added.second) KXROUTING_INVALID("importTerminals", "repeated terminal ID");
-    const auto name = kTerminalIDToTerminalNameMap.find(id);
-    if (name == kTerminalIDToTerminalNameMap.end()) {
-      KXROUTING_INVALID("importTerminals", "terminal ID not in kTerminalIDToTerminalNameMap");
+  // An import terminal is the destination of the route whose source the caller picks; an
+  // export terminal is the source of routes to the destinations the caller picks.
+  const auto addSettings = [this](std::map<uint32_t, rocout::RouteSetting>& settings,
+                                  const TerminalList& list, const char* key,
+                                  void (rocout::RouteSetting::*assign)(const std::string&)) {
+    for (size_t i = 0; i < list.count; ++i) {
+      const uint32_t id = list.ids[i];
+      auto added = settings.try_emplace(id, *roco_, terminalPrefix_);
+      if (!added.second) KXROUTING_INVALID(key, "repeated terminal ID");
+      const auto name = kTerminalIDToTerminalNameMap.find(id);
+      if (name == kTerminalIDToTerminalNameMap.end()) {
+        KXROUTING_INVALID(key, "terminal ID not in kTerminalIDToTerminalNameMap");
+      }
+      (added.first->second.*assign)(name->second);
     }
-    // An import terminal is the destination of the route whose source the caller picks.
-    added.first->second.setDestinations(name->second);
-  }
-  for (size_t i = 0; i < exports.count; ++i) {
-    const uint32_t id = exports.ids[i];
-    auto added = exportSettings_.try_emplace(id, *roco_, terminalPrefix_);
-    if (!added.second) KXROUTING_INVALID("exportTerminals", "repeated terminal ID");
-    const auto name = kTerminalIDToTerminalNameMap.find(id);
-    if (name == kTerminalIDToTerminalNameMap.end()) {
-      KXROUTING_INVALID("exportTerminals", "terminal ID not in kTerminalIDToTerminalNameMap");
-    }
-    added.first->second.setSource(name->second);
-  }
+  };
+  addSettings(importSettings_, imports, "importTerminals", &rocout::RouteSetting::setDestinations);
+  addSettings(exportSettings_, exports, "exportTerminals", &rocout::RouteSetting::setSource);
   buildTerminalMaps();
 }
 

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "module/sessions/ModuleCodes.h"
+#include "module/sessions/SettingEntries.h"
 #include "platform/error/Exception.h"
 
 namespace BasecardConfigV1 {
 
 namespace {
 
-constexpr const char* kComponent = "kx7402hal";
+constexpr const char* kComponent = KXMODULE_COMPONENT;
 
 // The driver's forms of the caller's records.
 struct ReferenceClockDriverSetting {
@@ -126,11 +127,7 @@ void BasecardConfigSession::setGains(const SettingEntry* settings, uint32_t gain
   if (gainSettingCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
   // The caller's sub never reaches the driver.
   std::vector<SettingEntry> entries(gainSettingCount);
-  for (uint32_t i = 0; i < gainSettingCount; ++i) {
-    entries[i].value = settings[i].value;
-    entries[i].uid.group = settings[i].uid.group;
-    entries[i].uid.id = settings[i].uid.id;
-  }
+  for (uint32_t i = 0; i < gainSettingCount; ++i) entries[i] = kxconfig::withoutSub(settings[i]);
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_setGains(entries.data(), gainSettingCount, status);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/sessions/ModuleCodes.h"
+#include "module/sessions/SettingEntries.h"
 #include "module/sessions/SettledInterruptWait.h"
 #include "platform/error/Exception.h"
 
@@ -24,7 +25,7 @@ static_assert(offsetof(LOSynthDriverConfiguration, p7) == 4 &&
 
 namespace {
 
-constexpr const char* kComponent = "kx7402hal";
+constexpr const char* kComponent = KXMODULE_COMPONENT;
 constexpr uint32_t kContextRecordSize = 24;
 
 // The driver's form of a status-check context record.
@@ -36,25 +37,15 @@ struct DriverCheckStatusContext {
 };
 static_assert(sizeof(DriverCheckStatusContext) == kContextRecordSize, "context record size");
 
-// Values the driver reads in place keep the caller's value, group and id; sub is always 0.
 std::vector<SettingEntry> copySettings(const SettingEntry* settings, uint32_t count) {
   std::vector<SettingEntry> entries(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    entries[i].value = settings[i].value;
-    entries[i].uid.group = settings[i].uid.group;
-    entries[i].uid.id = settings[i].uid.id;
-  }
+  for (uint32_t i = 0; i < count; ++i) entries[i] = kxconfig::withoutSub(settings[i]);
   return entries;
 }
 
 std::vector<FilterEntry> copyFilters(const SettingEntry* settings, uint32_t count) {
   std::vector<FilterEntry> entries(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    entries[i].value = settings[i].value;
-    entries[i].valueAgain = settings[i].value;
-    entries[i].group = settings[i].uid.group;
-    entries[i].id = settings[i].uid.id;
-  }
+  for (uint32_t i = 0; i < count; ++i) entries[i] = kxconfig::filterEntryOf(settings[i]);
   return entries;
 }
 

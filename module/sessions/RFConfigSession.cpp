@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "module/sessions/ModuleCodes.h"
+#include "module/sessions/SettingEntries.h"
 #include "module/sessions/SettledInterruptWait.h"
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
@@ -23,6 +24,8 @@ static_assert(
 
 namespace {
 
+using kxconfig::filterEntryOf;
+using kxconfig::withoutSub;
 using kxerr::ApalStatusThrower;
 
 #define RFCONFIG_RAISE(constant) KXERR_RAISE(KXMODULE_COMPONENT, constant)
@@ -50,15 +53,6 @@ class ScratchArray {
   std::unique_ptr<T[]> heap_;
   T* data_ = inline_;
 };
-
-// The driver never sees the caller's sub byte.
-inline SettingEntry withoutSub(const SettingEntry& e) {
-  SettingEntry copy{};
-  copy.value = e.value;
-  copy.uid.group = e.uid.group;
-  copy.uid.id = e.uid.id;
-  return copy;
-}
 
 template <class Narrow>
 inline Narrow narrowed(uint32_t value, uint32_t limit, const kxerr_SourceLocation* site) {
@@ -107,12 +101,7 @@ void RFConfigBaseProxyWrapper::setFilters(const SettingEntry* settings, uint32_t
   if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   if (filterSettingCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
   ScratchArray<FilterEntry> entries(filterSettingCount);
-  for (uint32_t i = 0; i < filterSettingCount; ++i) {
-    entries[i].value = settings[i].value;
-    entries[i].valueAgain = settings[i].value;
-    entries[i].group = settings[i].uid.group;
-    entries[i].id = settings[i].uid.id;
-  }
+  for (uint32_t i = 0; i < filterSettingCount; ++i) entries[i] = filterEntryOf(settings[i]);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setFilters(entries.data(), filterSettingCount, status);
 }

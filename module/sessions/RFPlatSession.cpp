@@ -145,10 +145,15 @@ const RFPlatSession::ModuleMap& RFPlatSession::getModules() {
     });
     if (!parentListed) RFPLAT_RAISE(kxapalerr_resourceNotFound);
   }
+  // Named into a local map first: a naming failure part-way must not leave a partial
+  // list cached as if it were the whole one.
+  ModuleMap named;
+  named.max_load_factor(1.0f);
   for (const ModuleDescriptor& d : list) {
     std::string name = getComponentNameForDescriptor(d);
-    modules_.emplace(std::move(name), d);
+    named.emplace(std::move(name), d);
   }
+  modules_.swap(named);
   return modules_;
 }
 
@@ -324,8 +329,7 @@ double RFPlatSession::getTemperature(const char* sensorName, int32_t argument) {
   if (it == table.end()) RFPLAT_RAISE(kxapalerr_invalidParameter);
   int32_t raw = 0, divisor = 1;
   readSensor(static_cast<uint32_t>(it->second), argument, raw, divisor);
-  if (divisor == 0) return 0.0;
-  return static_cast<double>(raw) / static_cast<double>(divisor);
+  return kx7402hal::convertQuotient(raw, divisor, static_cast<uint32_t>(argument));
 }
 
 double RFPlatSession::getModulePowerConsumption() {

@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "module/sessions/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace settingshal {
 
 namespace {
-constexpr const char* kComponent = "kx7402hal";
+constexpr const char* kComponent = KXMODULE_COMPONENT;
 }
 
 SettingsHALSession::SettingsHALSession(std::shared_ptr<vrkhal::iInterfaceProxy_settingsHal>&& proxy)
