@@ -2,6 +2,8 @@
 // a bare C++ throw and catch; and the cost of a fresh platform status on success.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include "AllocCounter.h"
 #include "platform/error/ApalStatus.h"
 #include "platform/error/Exception.h"
@@ -78,33 +80,6 @@ void BM_FreshApalStatusSuccess(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshApalStatusSuccess);
 
-// Prints each error path as a ratio of the bare throw measured in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      const double t = run.GetAdjustedRealTime();
-      if (run.benchmark_name() == "BM_BareThrowCatch") bare_ = t;
-      else if (bare_ > 0 && run.benchmark_name().rfind("BM_Raise", 0) == 0) ratios_.emplace_back(run.benchmark_name(), t / bare_);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [name, ratio] : ratios_) printf("%s / BM_BareThrowCatch = %.2f\n", name.c_str(), ratio);
-  }
-
- private:
-  double bare_ = 0;
-  std::vector<std::pair<std::string, double>> ratios_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kxbench::runWithRatios(argc, argv, {"BM_BareThrowCatch"}); }
