@@ -28,9 +28,10 @@ KXHAL_EXPORT void da_getPartitionPath(void* session, uint64_t accessor, uint32_t
 /* A read with buffer NULL (and *size 0) reports the size and the sequence number. */
 KXHAL_EXPORT void da_readPartition(void* session, uint64_t accessor, uint32_t partition, void* buffer,
                                    uint64_t* size, int32_t* sequenceNumber, kxerr_Status* status);
-/* *sequenceNumber: the number last read on entry, the new number on return. softCopy 0
-   writes the storage itself. */
-KXHAL_EXPORT void da_writePartition(void* session, uint64_t accessor, uint32_t partition, uint8_t softCopy,
+/* *sequenceNumber: the number last read on entry, the new number on return. hardCopy 1
+   (any non-zero value) writes the storage itself; 0 asks for a soft copy, which
+   calibration-file directories refuse. */
+KXHAL_EXPORT void da_writePartition(void* session, uint64_t accessor, uint32_t partition, uint8_t hardCopy,
                                     const void* data, uint64_t size, int32_t* sequenceNumber,
                                     kxerr_Status* status);
 KXHAL_EXPORT void da_flushPartition(void* session, uint64_t accessor, uint32_t partition,

@@ -52,7 +52,7 @@ void BM_PartitionWriteVsBareWrite(benchmark::State& state) {
   double partition = 0, bare = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    accessor.writePartition(1, 0, data.data(), data.size(), &sequence);
+    accessor.writePartition(1, true, data.data(), data.size(), &sequence);
     partition += seconds(t0);
     t0 = std::chrono::steady_clock::now();
     bareWrite(dir.path, data);

@@ -12,8 +12,8 @@ struct AccessorDescriptor {
   std::string name;
 };
 
-// softCopy: 0 writes to the storage itself, 1 asks for a soft copy (the back end decides
-// whether it supports one).
+// hardCopy: true writes to the storage itself, false asks for a soft copy (the back end
+// decides whether it supports one).
 class DataAccessHALInterface {
  public:
   virtual ~DataAccessHALInterface() = default;
@@ -24,7 +24,7 @@ class DataAccessHALInterface {
                                 uint64_t* pathSize) = 0;
   virtual void readPartition(uint64_t accessorId, uint32_t partitionId, void* buffer, uint64_t* size,
                              uint32_t* sequenceNumber) = 0;
-  virtual void writePartition(uint64_t accessorId, uint32_t partitionId, uint8_t softCopy, const void* data,
+  virtual void writePartition(uint64_t accessorId, uint32_t partitionId, bool hardCopy, const void* data,
                               uint64_t size, uint32_t* sequenceNumber) = 0;
   virtual void flushPartition(uint64_t accessorId, uint32_t partitionId) = 0;
   virtual void deletePartition(uint64_t accessorId, uint32_t partitionId, uint32_t* sequenceNumber) = 0;
@@ -39,7 +39,7 @@ class DataAccessorInterface {
   virtual void getPartitionPath(uint32_t partitionId, char* path, uint64_t* pathSize) = 0;
   virtual void readPartition(uint32_t partitionId, void* buffer, uint64_t* size,
                              uint32_t* sequenceNumber) = 0;
-  virtual void writePartition(uint32_t partitionId, uint8_t softCopy, const void* data, uint64_t size,
+  virtual void writePartition(uint32_t partitionId, bool hardCopy, const void* data, uint64_t size,
                               uint32_t* sequenceNumber) = 0;
   virtual void flushPartition(uint32_t partitionId) = 0;
   virtual void deletePartition(uint32_t partitionId, uint32_t* sequenceNumber) = 0;

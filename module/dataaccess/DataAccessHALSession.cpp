@@ -50,9 +50,9 @@ void DataAccessHALSession::readPartition(uint64_t accessorId, uint32_t partition
   accessor(accessorId).readPartition(partitionId, buffer, size, sequenceNumber);
 }
 
-void DataAccessHALSession::writePartition(uint64_t accessorId, uint32_t partitionId, uint8_t softCopy,
+void DataAccessHALSession::writePartition(uint64_t accessorId, uint32_t partitionId, bool hardCopy,
                                           const void* data, uint64_t size, uint32_t* sequenceNumber) {
-  accessor(accessorId).writePartition(partitionId, softCopy, data, size, sequenceNumber);
+  accessor(accessorId).writePartition(partitionId, hardCopy, data, size, sequenceNumber);
 }
 
 void DataAccessHALSession::flushPartition(uint64_t accessorId, uint32_t partitionId) {

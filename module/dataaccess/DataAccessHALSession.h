@@ -23,7 +23,7 @@ class DataAccessHALSession : public DataAccessHALInterface {
   void getPartitionPath(uint64_t accessorId, uint32_t partitionId, char* path, uint64_t* pathSize) override;
   void readPartition(uint64_t accessorId, uint32_t partitionId, void* buffer, uint64_t* size,
                      uint32_t* sequenceNumber) override;
-  void writePartition(uint64_t accessorId, uint32_t partitionId, uint8_t softCopy, const void* data,
+  void writePartition(uint64_t accessorId, uint32_t partitionId, bool hardCopy, const void* data,
                       uint64_t size, uint32_t* sequenceNumber) override;
   void flushPartition(uint64_t accessorId, uint32_t partitionId) override;
   void deletePartition(uint64_t accessorId, uint32_t partitionId, uint32_t* sequenceNumber) override;

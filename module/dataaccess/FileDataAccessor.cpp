@@ -167,6 +167,60 @@ void syncDirectory(const std::string& directory) {
   ::close(fd);
 }
 
+// The directory part of a path ("" for a bare name, "/" for a file of the root).
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Links followed before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+
+// The file a write of `path` replaces: `path` itself, or the end of its chain of symbolic
+// links, so that the links stay links and the data lands where they point. A missing end is
+// created by the write. False with errno set when the chain cannot be followed.
+bool resolveWriteTarget(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (hops == kMaxLinkHops) {
+      errno = ELOOP;
+      return false;
+    }
+    std::vector<char> text(256);
+    ssize_t n = 0;
+    while ((n = ::readlink(target.c_str(), text.data(), text.size())) >= 0 &&
+           static_cast<size_t>(n) == text.size() && text.size() < (1u << 16)) {
+      text.resize(text.size() * 2);
+    }
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) == text.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string link(text.data(), static_cast<size_t>(n));
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      const std::string base = directoryOf(target);
+      target = base.empty() ? link : (base == "/" ? base + link : base + "/" + link);
+    }
+  }
+}
+
+// Gives the new file the owner (where this process may set it) and the permissions of the
+// file it replaces; a new partition keeps the ordinary create mode. Owner first: a change
+// of owner clears the set-id bits that the mode then restores.
+bool carryOverOwnerAndMode(int fd, const std::string& replaced) {
+  struct stat st;
+  if (::stat(replaced.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
 }  // namespace
 
 FileDataAccessor::FileDataAccessor(std::string directory, std::string name)
@@ -289,9 +343,9 @@ void FileDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64_
   *sequenceNumber = sequence.current();
 }
 
-void FileDataAccessor::writePartition(uint32_t partitionId, uint8_t softCopy, const void* data, uint64_t size,
+void FileDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const void* data, uint64_t size,
                                       uint32_t* sequenceNumber) {
-  if (softCopy != 0)
+  if (!hardCopy)
     KXDA_RAISE(kErrorSoftwareFault, elaboration("File data accessor does not support soft copies"));
   if (partitionId == 0) KXDA_RAISE(kErrorOutOfRange, elaboration("Cannot write partition"), requestedZero());
   if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
@@ -301,23 +355,33 @@ void FileDataAccessor::writePartition(uint32_t partitionId, uint8_t softCopy, co
   if (s != *sequenceNumber)
     KXDA_RAISE(kErrorStorageAlteredPriorToSave, elaboration("Incorrect Sequence Number"));
 
-  // The new contents go to a temporary file beside the partition, reach the disk, and
-  // replace the partition in one rename: a crash or a short write never leaves a torn
-  // partition, and the number advances only after the new contents are in place.
+  // The new contents go to a temporary file beside the file they replace, reach the disk,
+  // and replace it in one rename: a crash or a short write never leaves a torn partition,
+  // and the number advances only after the new contents are in place. The temporary name
+  // ends in ".tmp", so a file left by a killed write is never listed or read as a partition.
   const std::string path = partitionFilePath(partitionId);
-  const std::string temporary = path + ".tmp";
   if (!directory_.empty()) fs::create_directories(directory_);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  std::string target;
+  std::string temporary;
+  int fd = -1;
+  if (resolveWriteTarget(path, target)) {
+    temporary = target + ".tmp";
+    // Whatever a killed write left there (any mode, even a link) is replaced, never
+    // written through.
+    (void)::unlink(temporary.c_str());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  }
   if (fd < 0)
     KXDA_RAISE(kErrorSoftwareFault, elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
                elaboration("File path may not have permission to write."));
-  bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+  bool ok = carryOverOwnerAndMode(fd, target) && writeAll(fd, static_cast<const uint8_t*>(data), size) &&
+            ::fsync(fd) == 0;
   int failure = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     failure = errno;
   }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
     ok = false;
     failure = errno;
   }
@@ -327,7 +391,7 @@ void FileDataAccessor::writePartition(uint32_t partitionId, uint8_t softCopy, co
     KXDA_RAISE(kErrorSoftwareFault, elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
                elaboration(message.c_str()));
   }
-  syncDirectory(directory_);
+  syncDirectory(directoryOf(target));
 
   const uint32_t next = s + 1;  // wraps to 0 after 4294967295
   sequence.store(next);

@@ -18,7 +18,7 @@ class FileDataAccessor : public DataAccessorInterface {
   void getPartitionList(uint32_t* partitionIds, uint64_t* count) override;
   void getPartitionPath(uint32_t partitionId, char* path, uint64_t* pathSize) override;
   void readPartition(uint32_t partitionId, void* buffer, uint64_t* size, uint32_t* sequenceNumber) override;
-  void writePartition(uint32_t partitionId, uint8_t softCopy, const void* data, uint64_t size,
+  void writePartition(uint32_t partitionId, bool hardCopy, const void* data, uint64_t size,
                       uint32_t* sequenceNumber) override;
   void flushPartition(uint32_t partitionId) override;
   void deletePartition(uint32_t partitionId, uint32_t* sequenceNumber) override;

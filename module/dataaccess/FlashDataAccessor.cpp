@@ -66,13 +66,14 @@ void FlashDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64
   *size = reported;
 }
 
-void FlashDataAccessor::writePartition(uint32_t partitionId, uint8_t softCopy, const void* data,
-                                       uint64_t size, uint32_t* sequenceNumber) {
+void FlashDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const void* data, uint64_t size,
+                                       uint32_t* sequenceNumber) {
   if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
   if (size != 0 && data == nullptr) KXDA_INVALID_PARAMETER();
   // The driver takes 32 bits; a larger size would be written short yet reported done.
   if (size > UINT32_MAX) KXDA_INVALID_PARAMETER();
-  platform().writePartition(partitionId, data, static_cast<uint32_t>(size), softCopy,
+  // The driver takes the flag as one byte, 0 or 1, in its own field.
+  platform().writePartition(partitionId, data, static_cast<uint32_t>(size), hardCopy ? 1 : 0,
                             flashDeviceName_.c_str(), sequenceNumber);
 }
 

@@ -84,13 +84,14 @@ void da_readPartition(void* session, uint64_t accessor, uint32_t partition, void
   });
 }
 
-void da_writePartition(void* session, uint64_t accessor, uint32_t partition, uint8_t softCopy,
+void da_writePartition(void* session, uint64_t accessor, uint32_t partition, uint8_t hardCopy,
                        const void* data, uint64_t size, int32_t* sequenceNumber, kxerr_Status* status) {
   withStatus(status, [&] {
     checkNotNull(sequenceNumber);
     // Bytes to write must exist; an empty write needs none.
     if (size != 0) checkNotNull(data);
-    sessionFromHandle(session).writePartition(accessor, partition, softCopy, data, size,
+    // Any non-zero byte writes the stored copy; it travels on as 0 or 1.
+    sessionFromHandle(session).writePartition(accessor, partition, hardCopy != 0, data, size,
                                               asUnsigned(sequenceNumber));
   });
 }

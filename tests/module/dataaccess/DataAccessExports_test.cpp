@@ -8,9 +8,10 @@
 
 #include "DataAccessTestSupport.h"
 #include "dataaccess.h"
-#include "module/dataaccess/DataAccessHALSession.h"
 #include "module/ModuleTestSupport.h"
+#include "module/dataaccess/DataAccessHALSession.h"
 #include "module/dataaccess/FileDataAccessor.h"
+#include "module/dataaccess/FlashDataAccessor.h"
 
 namespace {
 
@@ -24,6 +25,21 @@ struct Exports {
 };
 
 using kxmodtest::CallerStatus;
+
+// The flash operations of the RF platform, keeping the flag byte of the last write.
+class RecordingFlash : public rfplat::FlashInterface {
+ public:
+  void getPartitionList(uint32_t*, uint32_t* count, const char*) override { *count = 0; }
+  void readPartition(uint32_t, void*, uint32_t* size, const char*, uint32_t*) override { *size = 0; }
+  void writePartition(uint32_t, const void*, uint32_t, uint8_t flag, const char*,
+                      uint32_t* sequence) override {
+    lastFlag = flag;
+    ++*sequence;
+  }
+  void deletePartition(uint32_t, const char*, uint32_t*) override {}
+
+  int lastFlag = -1;
+};
 
 class DataAccessExportsTest : public ::testing::Test {
  protected:
@@ -41,6 +57,7 @@ class DataAccessExportsTest : public ::testing::Test {
   }
 
   datest::TempDir tmp_;
+  RecordingFlash flash_;  // outlives the session's flash accessors
   dataaccesshal::DataAccessHALSession session_;
   void* handle_ = nullptr;
   void* lib_ = nullptr;
@@ -95,9 +112,9 @@ TEST_F(DataAccessExportsTest, ArgumentChecks) {
       {"read: neither sequence number nor size",
        [&](kxerr_Status* s) { x_.da_readPartition(handle_, 0, 1, nullptr, nullptr, nullptr, s); }, -52005},
       {"write: no sequence number",
-       [&](kxerr_Status* s) { x_.da_writePartition(handle_, 0, 1, 0, data, 1, nullptr, s); }, -52005},
+       [&](kxerr_Status* s) { x_.da_writePartition(handle_, 0, 1, 1, data, 1, nullptr, s); }, -52005},
       {"write: bytes promised, none given",
-       [&](kxerr_Status* s) { x_.da_writePartition(handle_, 0, 1, 0, nullptr, 8, &sequence, s); }, -52005},
+       [&](kxerr_Status* s) { x_.da_writePartition(handle_, 0, 1, 1, nullptr, 8, &sequence, s); }, -52005},
       {"delete: no sequence number",
        [&](kxerr_Status* s) { x_.da_deletePartition(handle_, 0, 1, nullptr, s); }, -52005},
       {"index one past the end", [&](kxerr_Status* s) { x_.da_deletePartition(handle_, 1, 1, &sequence, s); },
@@ -152,12 +169,12 @@ TEST_F(DataAccessExportsTest, SizeQueriesAndCopies) {
   EXPECT_EQ(sequence, 1);
   const char payload[] = "cal-data";
   CallerStatus s2;
-  x_.da_writePartition(handle_, 0, 0x1a, 0, payload, sizeof payload, &sequence, &s2);
+  x_.da_writePartition(handle_, 0, 0x1a, 1, payload, sizeof payload, &sequence, &s2);
   EXPECT_EQ(s2.code, 0) << s2.json();
   EXPECT_EQ(sequence, 2);
   CallerStatus s3;
   int32_t stale = 1;
-  x_.da_writePartition(handle_, 0, 0x1a, 0, payload, 1, &stale, &s3);
+  x_.da_writePartition(handle_, 0, 0x1a, 1, payload, 1, &stale, &s3);
   EXPECT_EQ(s3.code, datest::kStorageAltered);
   EXPECT_NE(s3.json().find("Incorrect Sequence Number"), std::string::npos) << s3.json();
   char back[sizeof payload] = {};
@@ -186,6 +203,51 @@ TEST_F(DataAccessExportsTest, SizeQueriesAndCopies) {
   CallerStatus s7;
   x_.da_getAccessors(handle_, nullptr, &accessors, &s7);
   EXPECT_EQ(accessors, 1u);
+}
+
+// The write flag names a write of the stored copy: any non-zero byte writes and travels on
+// as 1; 0 asks for a soft copy, which a calibration-file directory refuses (changing
+// nothing) and a flash device receives as 0.
+TEST_F(DataAccessExportsTest, WriteFlagMeansHardCopy) {
+  session_.addAccessor(std::make_unique<dataaccesshal::FlashDataAccessor>(&flash_, "eeprom"));
+  const std::string partition = tmp_.path() + "/00000007.bin";
+  struct Case {
+    uint8_t flag;
+    int32_t fileCode;
+    int flashByte;
+  };
+  const Case cases[] = {{1, 0, 1}, {0, datest::kSoftwareFault, 0}, {2, 0, 1}, {0x80, 0, 1}, {0xFF, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.flag));
+    uint64_t bytes = 0;
+    int32_t sequence = 0;
+    CallerStatus query;
+    x_.da_readPartition(handle_, 0, 7, nullptr, &bytes, &sequence, &query);
+    ASSERT_EQ(query.code, 0) << query.json();
+    const std::string before = datest::exists(partition) ? datest::readFile(partition) : "(none)";
+    const int32_t numberBefore = sequence;
+    const char payload = static_cast<char>(c.flag);
+    CallerStatus file;
+    x_.da_writePartition(handle_, 0, 7, c.flag, &payload, 1, &sequence, &file);
+    EXPECT_EQ(file.code, c.fileCode) << file.json();
+    if (c.fileCode == 0) {
+      EXPECT_EQ(sequence, numberBefore + 1);
+      EXPECT_EQ(datest::readFile(partition), std::string(1, payload));
+    } else {
+      EXPECT_NE(file.json().find("File data accessor does not support soft copies"), std::string::npos)
+          << file.json();
+      EXPECT_EQ(sequence, numberBefore);
+      EXPECT_EQ(datest::readFile(partition), before);
+    }
+
+    flash_.lastFlag = -1;
+    int32_t flashSequence = 5;
+    CallerStatus flash;
+    x_.da_writePartition(handle_, 1, 3, c.flag, &payload, 1, &flashSequence, &flash);
+    EXPECT_EQ(flash.code, 0) << flash.json();
+    EXPECT_EQ(flash_.lastFlag, c.flashByte);
+    EXPECT_EQ(flashSequence, 6);
+  }
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ TEST(FlashDataAccessorTest, WritesPathsAndRefusals) {
   FakeFlash flash;
   dataaccesshal::FlashDataAccessor accessor(&flash, "eeprom");
   const uint8_t data[4] = {1, 2, 3, 4};
-  for (uint8_t softCopy : {0, 1}) {
+  for (bool hardCopy : {false, true}) {
     uint32_t sequence = 9;
-    EXPECT_EQ(outcomeOf([&] { accessor.writePartition(3, softCopy, data, 4, &sequence); }).code, 0);
-    EXPECT_EQ(flash.lastSoftCopy, softCopy) << "the flag reaches the driver unchanged";
+    EXPECT_EQ(outcomeOf([&] { accessor.writePartition(3, hardCopy, data, 4, &sequence); }).code, 0);
+    EXPECT_EQ(flash.lastSoftCopy, hardCopy ? 1 : 0) << "the flag reaches the driver as one byte, 0 or 1";
     EXPECT_EQ(sequence, 10u);
   }
   // A size the driver cannot take is refused, never written short.
@@ -189,7 +189,7 @@ TEST(DataAccessHALSessionTest, AccessorListAndIndexChecks) {
       [&] { session.getPartitionList(3, partitions, &n); },
       [&] { session.getPartitionPath(3, 1, path, &n); },
       [&] { session.readPartition(3, 1, buffer, &n, &sequence); },
-      [&] { session.writePartition(3, 1, 0, buffer, 1, &sequence); },
+      [&] { session.writePartition(3, 1, true, buffer, 1, &sequence); },
       [&] { session.flushPartition(3, 1); },
       [&] { session.deletePartition(3, 1, &sequence); },
   };
