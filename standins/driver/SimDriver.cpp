@@ -32,8 +32,11 @@ struct RequestBlock {
 };
 static_assert(sizeof(RequestBlock) == 32, "request block");
 
-constexpr const char* kRedirectedPrefixes[] = {"/proc/driver/kx", "/dev/kx", "/var/local/quorvex",
-                                               "/etc/quorvex"};
+// Every fixed system folder the product opens files in: driver files, device nodes,
+// toggles and application data, configuration, shared files, and the calibration files
+// below the shared state directory.
+constexpr const char* kRedirectedPrefixes[] = {"/proc/driver/kx", "/dev/kx",        "/var/local/quorvex",
+                                               "/etc/quorvex",    "/var/lib/kxmqt", "/usr/local/quorvex"};
 // Largest buffer the log copies for one address field.
 constexpr uint64_t kMaxLoggedBuffer = 64u << 20;
 
@@ -49,8 +52,9 @@ struct State {
   std::mutex mutex;
   std::string root;  // empty while no SimDriver lives
   std::map<uint16_t, MethodSpec> methods;
-  std::vector<std::string> deviceFiles;              // host paths
-  std::unordered_map<int, std::string> openDevices;  // descriptor -> path it was opened with
+  std::vector<std::string> deviceFiles;  // host paths
+  // Descriptor -> path it was opened with, shared so that an ioctl holds it without a copy.
+  std::unordered_map<int, std::shared_ptr<const std::string>> openDevices;
   std::unordered_map<uint16_t, std::shared_ptr<Handler>> handlers;
   std::unordered_map<uint16_t, std::deque<Injection>> injections;
   std::vector<CallRecord> log;
@@ -118,6 +122,15 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return
 
 // The root's "/dev", so that watching it works from the start.
 void makeDeviceRoot(const std::string& root) { ::mkdir((root + "/dev").c_str(), 0755); }
+
+// The root's parent folder of every redirected prefix, so that the product can create a
+// prefix folder itself (its parent is outside the redirection, hence taken to exist).
+void makePrefixParents(const std::string& root) {
+  for (const char* prefix : kRedirectedPrefixes) {
+    const std::string parent(prefix, strrchr(prefix, '/'));
+    if (!parent.empty()) makeDirectoriesOf(root + parent);
+  }
+}
 
 int failCall(CallRecord* record, int error) {
   if (record != nullptr) {
@@ -189,6 +202,7 @@ KXSIM_API SimDriver::SimDriver() {
   state().logging = true;
   gActive.store(true);
   makeDeviceRoot(root_);
+  makePrefixParents(root_);
 }
 
 KXSIM_API SimDriver::~SimDriver() {
@@ -376,7 +390,8 @@ extern "C" void kxsim_noteOpen(const char* hostPath, int fd) {
   for (const std::string& file : state().deviceFiles) {
     if (file == hostPath) {
       const std::string& root = state().root;
-      state().openDevices[fd] = file.compare(0, root.size(), root) == 0 ? file.substr(root.size()) : file;
+      state().openDevices[fd] = std::make_shared<const std::string>(
+          file.compare(0, root.size(), root) == 0 ? file.substr(root.size()) : file);
       gDeviceFd[fd].store(1);
       return;
     }
@@ -421,15 +436,16 @@ extern "C" int kxsim_ioctl(int fd, unsigned long requestNumber, void* argument) 
   Injection injection{InjectionKind::driverCode, 0, 0};
   bool injected = false;
   CallRecord record;
-  // A copy: a close on another thread may erase the table's entry while the handler runs.
-  std::string devicePath;
+  // Held: a close on another thread may erase the table's entry while the handler runs.
+  // Sharing it rather than copying keeps the ioctl path free of allocations.
+  std::shared_ptr<const std::string> devicePath;
   {
     std::lock_guard<std::mutex> lock(state().mutex);
     State& s = state();
     auto open = s.openDevices.find(fd);
     if (open != s.openDevices.end()) {
       devicePath = open->second;
-      call.devicePath = devicePath.c_str();
+      call.devicePath = devicePath->c_str();
     }
     auto method = s.methods.find(key(call.interfaceId, call.method));
     const MethodSpec* spec = nullptr;

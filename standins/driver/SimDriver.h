@@ -3,8 +3,9 @@
 // Linked as an ordinary shared library of a test, benchmark or demo executable, the
 // library interposes the libc entry points the platform layer uses on the driver's files
 // (glob, fopen, open, stat, opendir, ioctl, close, ...). While a SimDriver lives, the fixed
-// system paths "/proc/driver/kx", "/dev/kx", "/var/local/quorvex" and "/etc/quorvex" (and the
-// directory "/dev" itself, by its exact name) lead into its temporary root of real files; without one they do not exist (ENOENT), so a test
+// system paths "/proc/driver/kx", "/dev/kx", "/var/local/quorvex", "/etc/quorvex",
+// "/var/lib/kxmqt" (calibration files) and "/usr/local/quorvex" (and the directory "/dev"
+// itself, by its exact name) lead into its temporary root of real files; without one they do not exist (ENOENT), so a test
 // never touches the real system. ioctl on a simulated device file is answered by a handler
 // per (interface, method); every other call reaches the real libc.
 #pragma once
