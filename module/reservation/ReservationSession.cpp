@@ -22,18 +22,28 @@ void driverCall(Call&& call) {
 
 constexpr bool fits32(uint64_t value) { return value <= UINT32_MAX; }
 
-// The driver writes into the caller's array and reports how many elements it has. A count
-// beyond the capacity means the array holds a cut result: the caller learns the count and
-// gets -52019 rather than a result it might read past the end of.
+// The driver fills the caller's array through its address, within the capacity it is given,
+// and reports how many elements it has: the session copies nothing, so a count above the
+// capacity is handed back as it is for the caller to compare (a size query needs exactly
+// that). It is written only after success.
 template <class Call>
-void readCounted(const void* array, uint64_t* countPtr, Call&& call) {
+void readCounted(uint64_t* countPtr, Call&& call) {
   if (countPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
   if (!fits32(*countPtr)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  const uint32_t capacity = static_cast<uint32_t>(*countPtr);
-  uint32_t count = capacity;
+  uint32_t count = static_cast<uint32_t>(*countPtr);
   driverCall([&](nKXAPALS100::tStatus& s) { call(count, s); });
   *countPtr = count;
-  if (array != nullptr && count > capacity) KXERR_RAISE(kComponent, kxapalerr_bufferTooSmall);
+}
+
+// A value the driver itself answers into the caller's out parameter: handed back whenever
+// the call reached the driver, also with an error code, and before that error is thrown
+// (callers read it to learn why). When the call never got there it keeps its value.
+template <class T, class Call>
+void driverCallAnswering(T* out, Call&& call) {
+  T value = *out;
+  kxerr::ApalStatusThrower status;
+  call(value, status);
+  *out = value;
 }
 
 }  // namespace
@@ -64,14 +74,14 @@ ReservationSession::~ReservationSession() = default;
 
 void ReservationSession::findReservationPolicyIDDescriptor(uint32_t policyID, char* descriptor,
                                                            uint64_t* descriptorSize) {
-  readCounted(descriptor, descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
+  readCounted(descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationPolicyIDDescriptor(policyID, descriptor, size, s);
   });
 }
 
 void ReservationSession::findReservationClientIDDescriptor(uint32_t clientID, char* descriptor,
                                                            uint64_t* descriptorSize) {
-  readCounted(descriptor, descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
+  readCounted(descriptorSize, [&](uint32_t& size, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationClientIDDescriptor(clientID, descriptor, size, s);
   });
 }
@@ -80,31 +90,27 @@ void ReservationSession::findReservationPolicyID(const char* descriptor, uint64_
                                                  uint32_t* policyIDPtr) {
   if (policyIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
   if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  uint32_t policyID = *policyIDPtr;
-  driverCall([&](nKXAPALS100::tStatus& s) {
+  driverCallAnswering(policyIDPtr, [&](uint32_t& policyID, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationPolicyID(descriptor, static_cast<uint32_t>(descriptorLength), policyID, s);
   });
-  *policyIDPtr = policyID;
 }
 
 void ReservationSession::findDeviceActivityContextID(const char* descriptor, uint64_t descriptorLength,
                                                      uint32_t* contextIDPtr) {
   if (contextIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
   if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  uint32_t contextID = *contextIDPtr;
-  driverCall([&](nKXAPALS100::tStatus& s) {
+  driverCallAnswering(contextIDPtr, [&](uint32_t& contextID, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findDeviceActivityContextID(descriptor, static_cast<uint32_t>(descriptorLength), contextID,
                                                     s);
   });
-  *contextIDPtr = contextID;
 }
 
 // The driver is asked, not the session's field: it knows the client this file reserves under.
 void ReservationSession::getReservationClientID(uint32_t* clientID) {
   if (clientID == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  uint32_t id = *clientID;
-  driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_getReservationClientID(id, s); });
-  *clientID = id;
+  driverCallAnswering(clientID, [&](uint32_t& id, nKXAPALS100::tStatus& s) {
+    proxy_->reservation_getReservationClientID(id, s);
+  });
 }
 
 void ReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr) {
@@ -116,7 +122,7 @@ void ReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t*
 
 void ReservationSession::findReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr,
                                                 uint32_t* childIDsArray) {
-  readCounted(childIDsArray, numOfChildrenPtr, [&](uint32_t& count, nKXAPALS100::tStatus& s) {
+  readCounted(numOfChildrenPtr, [&](uint32_t& count, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservableChildIDs(policyID, count, childIDsArray, s);
   });
 }
@@ -125,13 +131,12 @@ void ReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray,
                                  uint64_t* reserveErrorInfoPtrOut) {
   if (reserveErrorInfoPtrOut == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
   if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
-  // The error information matters most when the reservation fails (it names the policy
-  // and its holder), so it is handed back before a failure is thrown.
-  uint64_t errorInfo = *reserveErrorInfoPtrOut;
-  kxerr::ApalStatusThrower status;
-  proxy_->reservation_reserve(static_cast<uint32_t>(count), policyIDsArray, reservationDirtyArrayOut, errorInfo,
-                              status);
-  *reserveErrorInfoPtrOut = errorInfo;
+  // The error information matters most when the reservation fails: it names the policy and
+  // its holder.
+  driverCallAnswering(reserveErrorInfoPtrOut, [&](uint64_t& errorInfo, nKXAPALS100::tStatus& s) {
+    proxy_->reservation_reserve(static_cast<uint32_t>(count), policyIDsArray, reservationDirtyArrayOut, errorInfo,
+                                s);
+  });
 }
 
 void ReservationSession::release(uint64_t count, const uint32_t* policyIDsArray) {

@@ -18,8 +18,10 @@ SettingsHALSession::~SettingsHALSession() = default;
 
 void SettingsHALSession::deploy(const void* settings, uint64_t settingCount) {
   if (settings_ == nullptr) KXERR_RAISE(kComponent, kxapalerr_resourceNotFound);
+  // The driver's block carries the count in 32 bits: a larger one would deploy only some of
+  // the settings and report success.
+  if (settingCount > UINT32_MAX) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
   kxerr::ApalStatusThrower status;
-  // The driver's block carries the count in 32 bits.
   settings_->settingsHal_deploy(settings, static_cast<uint32_t>(settingCount), status);
 }
 

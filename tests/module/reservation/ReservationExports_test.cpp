@@ -1,6 +1,8 @@
 // The reservation_ exports of the loaded deliverable: the open's own rules, the handle
 // check of every operation, and operation errors coming back as codes.
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "ReservationTestSupport.h"
 
@@ -88,6 +90,27 @@ TEST_F(ReservationExports, OperationsReachTheSessionThroughTheHandle) {
   EXPECT_STREQ(text, "{\"Resource Name\":\"dev0\"}");
   EXPECT_EQ(x_.reservation_releaseIdleResources(h), 0);
   EXPECT_EQ(model_.releaseIdleCount(), 1u);
+}
+
+// A 256-byte text buffer for a client descriptor of 256 characters, as a caller keeps it:
+// the driver fills the buffer up to its capacity and reports 257 with the terminator; the
+// call succeeds and the caller compares the size with its buffer.
+TEST_F(ReservationExports, ADescriptorSizeBeyondTheBufferIsHandedBack) {
+  loadLibrary();
+  const std::string descriptor(256, 'd');
+  void* h = makeSession(descriptor.c_str(), 0);
+  const auto buffer = std::make_unique<char[]>(256);  // exact size: a write past it is caught
+  uint64_t size = 256;
+  EXPECT_EQ(x_.reservation_findReservationClientIDDescriptor(h, session_->clientID(), buffer.get(), &size), 0);
+  EXPECT_EQ(size, 257u);
+  EXPECT_EQ(std::string(buffer.get(), 256), descriptor);
+
+  model_.addPolicy(7, "policy", {1, 2, 3});
+  uint32_t children[2] = {};
+  uint64_t count = 2;
+  EXPECT_EQ(x_.reservation_findReservableChildIDs(h, 7, &count, children), 0);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(children[1], 2u);
 }
 
 }  // namespace

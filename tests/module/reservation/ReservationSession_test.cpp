@@ -1,8 +1,11 @@
 // The module reservation session over the simulated driver's reservation model: client
 // registration, argument checks before any driver call, the blocks the driver receives,
 // and the results it hands back (dirty flags, conflicts, descriptors, child IDs).
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "ReservationTestSupport.h"
 
@@ -14,6 +17,9 @@ using restest::kNullPtrForCApi;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t k2To32 = uint64_t{1} << 32;
+// What the driver answers in the out fields of a call.
+constexpr uint32_t kAnswer32 = 0x00012345u;
+constexpr uint64_t kAnswer64 = 0x0102030405060708ull;
 
 class ReservationSession : public restest::ReservationFixture {};
 
@@ -213,17 +219,19 @@ TEST_F(ReservationSession, ReservesReleasesAndReportsConflicts) {
   EXPECT_EQ(id, 2u);
 }
 
-// A size or count beyond the caller's capacity means a cut text or a short array: the
-// caller gets the full size and -52019, and nothing past its capacity is written.
-TEST_F(ReservationSession, ReportedSizesBeyondTheCapacityAreRefused) {
+// The driver fills the caller's buffer itself, within the capacity it was given, and reports
+// the whole size or count: the session hands that back and succeeds, also when it exceeds
+// the capacity (the caller compares), and writes nothing into the buffer of its own.
+TEST_F(ReservationSession, ReportedSizesBeyondTheCapacityComeBackAsTheDriverGaveThem) {
   auto* s = makeSession("client text");
   model_.addPolicy(4, "policy four", {40, 41, 42});
 
   char text[32];
   std::memset(text, 'x', sizeof text);
   uint64_t size = 4;
-  EXPECT_EQ(codeOf([&] { s->findReservationPolicyIDDescriptor(4, text, &size); }), -52019);
+  EXPECT_EQ(codeOf([&] { s->findReservationPolicyIDDescriptor(4, text, &size); }), 0);
   EXPECT_EQ(size, 12u);
+  EXPECT_EQ(std::string(text, 4), "poli");
   EXPECT_EQ(text[4], 'x');
 
   size = 0;
@@ -235,9 +243,13 @@ TEST_F(ReservationSession, ReportedSizesBeyondTheCapacityAreRefused) {
   EXPECT_EQ(size, 12u);
   EXPECT_STREQ(text, "client text");
 
+  size = 11;
+  EXPECT_EQ(codeOf([&] { s->findReservationClientIDDescriptor(s->clientID(), text, &size); }), 0);
+  EXPECT_EQ(size, 12u) << "one byte short of the terminator";
+
   uint32_t children[3] = {0, 0, 0xABCDu};
   uint64_t count = 2;
-  EXPECT_EQ(codeOf([&] { s->findReservableChildIDs(4, &count, children); }), -52019);
+  EXPECT_EQ(codeOf([&] { s->findReservableChildIDs(4, &count, children); }), 0);
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(children[1], 41u);
   EXPECT_EQ(children[2], 0xABCDu);
@@ -246,6 +258,81 @@ TEST_F(ReservationSession, ReportedSizesBeyondTheCapacityAreRefused) {
   size = 8;
   EXPECT_EQ(codeOf([&] { s->findReservationPolicyIDDescriptor(99, text, &size); }), kxsim::kSimUnknownId);
   EXPECT_EQ(size, 8u);
+}
+
+// Out values the driver answers itself reach the caller whenever the call got to the
+// driver, also when its code is an error; sizes and counts the session copies back arrive
+// only after success. A call that never reached the driver leaves them all as they were.
+TEST_F(ReservationSession, DriverAnswersArriveAlsoWithAnErrorCode) {
+  auto* s = makeSession();
+  constexpr int32_t kDriverError = -1074097800;
+  constexpr uint32_t kCaller32 = 0xC0C0C0C0u;
+  constexpr uint64_t kCaller64 = 4;  // also a valid capacity
+  uint32_t id = 0, isDirty = 0;
+  uint64_t wide = 0;
+  char text[4];
+  uint32_t children[4];
+  const uint32_t ids[1] = {1};
+  uint32_t dirty[1] = {};
+  const auto answer32 = [](kxsim::Call& c) { c.out<uint32_t>(0, kAnswer32); };
+  const auto answer64 = [](kxsim::Call& c) { c.out<uint64_t>(0, kAnswer64); };
+  const auto answerCache = [](kxsim::Call& c) {
+    c.out<uint32_t>(0, kAnswer32);
+    c.out<uint64_t>(4, kAnswer64);
+  };
+  struct Case {
+    const char* what;
+    uint8_t method;
+    std::function<void(kxsim::Call&)> answer;
+    std::function<void()> call;
+    std::function<uint64_t()> out;
+    uint64_t caller;
+    uint64_t answered;
+    bool answeredOnError;
+  };
+  const Case cases[] = {
+      {"policy ID", 2, answer32, [&] { s->findReservationPolicyID("p", 1, &id); }, [&] { return id; }, kCaller32,
+       kAnswer32, true},
+      {"context ID", 3, answer32, [&] { s->findDeviceActivityContextID("c", 1, &id); }, [&] { return id; },
+       kCaller32, kAnswer32, true},
+      {"client ID", 4, answer32, [&] { s->getReservationClientID(&id); }, [&] { return id; }, kCaller32, kAnswer32,
+       true},
+      {"reserve: error info", 7, answer64, [&] { s->reserve(1, ids, dirty, &wide); }, [&] { return wide; },
+       kCaller64, kAnswer64, true},
+      {"reserveCache: isDirty", 12, answerCache, [&] { s->reserveCache(&isDirty, &wide); },
+       [&] { return isDirty; }, kCaller32, kAnswer32, true},
+      {"reserveCache: error info", 12, answerCache, [&] { s->reserveCache(&isDirty, &wide); },
+       [&] { return wide; }, kCaller64, kAnswer64, true},
+      {"policy descriptor size", 0, answer32, [&] { s->findReservationPolicyIDDescriptor(1, text, &wide); },
+       [&] { return wide; }, kCaller64, kAnswer32, false},
+      {"client descriptor size", 1, answer32, [&] { s->findReservationClientIDDescriptor(1, text, &wide); },
+       [&] { return wide; }, kCaller64, kAnswer32, false},
+      {"number of children", 5, answer32, [&] { s->getNumOfReservableChildIDs(1, &wide); }, [&] { return wide; },
+       kCaller64, kAnswer32, false},
+      {"child ID count", 6, answer32, [&] { s->findReservableChildIDs(1, &wide, children); },
+       [&] { return wide; }, kCaller64, kAnswer32, false},
+  };
+  int32_t driverCode = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim_.setHandler(restest::kReservation, c.method, [&c, &driverCode](kxsim::Call& call) {
+      c.answer(call);
+      return driverCode;
+    });
+    const auto run = [&](int32_t code) {
+      id = isDirty = kCaller32;
+      wide = kCaller64;
+      driverCode = code;
+      return codeOf(c.call);
+    };
+    EXPECT_EQ(run(kDriverError), kDriverError);
+    EXPECT_EQ(c.out(), c.answeredOnError ? c.answered : c.caller) << "driver error";
+    sim_.injectErrno(restest::kReservation, c.method, EBUSY);
+    EXPECT_EQ(run(0), -52031);
+    EXPECT_EQ(c.out(), c.caller) << "the call never reached the driver";
+    EXPECT_EQ(run(0), 0);
+    EXPECT_EQ(c.out(), c.answered) << "success";
+  }
 }
 
 TEST_F(ReservationSession, WarningsAndErrorsDuringUnwindingLeaveNoTrace) {

@@ -72,10 +72,10 @@ TEST_F(SettingsVarnLoFixture, BlocksAsTheDriverReceivesThem) {
   {
     std::vector<uint8_t> b(16, 0);
     put(b, 0, reinterpret_cast<uintptr_t>(data), 8);
-    put(b, 8, 3, 4);  // the low 32 bits of the count
+    put(b, 8, 0xFFFFFFFFu, 4);  // the largest count the block carries, whole
     cases.push_back(
         {"settingsHal_deploy",
-         [&](kxerr_Status* s) { x_.settingsHal_deploy(settings_.get(), data, 0x100000003ull, s); },
+         [&](kxerr_Status* s) { x_.settingsHal_deploy(settings_.get(), data, 0xFFFFFFFFull, s); },
          0xC0205B00u, b});
   }
   {
@@ -185,6 +185,26 @@ TEST_F(SettingsVarnLoFixture, SettingsArgumentChecks) {
   EXPECT_EQ(noHandle.code, -52005);
   x_.settingsHal_deploy(nullptr, nullptr, 1, nullptr);
   EXPECT_EQ(sim_.callCount(), 0u);
+}
+
+// The driver's block holds the count in 32 bits: a larger count is refused before anything
+// is sent, rather than deploying its low 32 bits (2^32 + 1 would deploy one setting).
+TEST_F(SettingsVarnLoFixture, DeployRefusesCountsBeyond32Bits) {
+  const uint8_t data[4] = {};
+  for (const uint64_t count : {uint64_t{1} << 32, (uint64_t{1} << 32) + 1, ~uint64_t{0}}) {
+    SCOPED_TRACE(count);
+    CallerStatus status;
+    x_.settingsHal_deploy(settings_.get(), data, count, &status);
+    EXPECT_EQ(status.code, -52003);
+    EXPECT_NE(status.json().find("\"component\":\"kx7402hal\""), std::string::npos) << status.json();
+    EXPECT_NE(status.json().find("SettingsHALSession"), std::string::npos) << status.json();
+  }
+  EXPECT_EQ(sim_.callCount(), 0u);
+  // Without an interface, the missing interface is what is reported.
+  settingshal::SettingsHALSession orphan(nullptr);
+  CallerStatus status;
+  x_.settingsHal_deploy(&orphan, data, uint64_t{1} << 32, &status);
+  EXPECT_EQ(status.code, -52006);
 }
 
 TEST_F(SettingsVarnLoFixture, DriverResultsIntoTheStatus) {
