@@ -98,7 +98,9 @@ void formatSymbolName(char* out, const char* prefix, const char* name, const cha
 
 void kxdynlib_bindSymbols(void* handle, const kxdynlib_SymbolEntry* entries, size_t count, const char* prefix,
                           const char* suffix, kxerr_Status& overall) {
-  if (overall.code < 0 || entries == nullptr) return;
+  // An error already in `overall` stops nothing: each symbol has its own status, and every
+  // slot is stored (NULL after a failed load, whose handle is refused).
+  if (entries == nullptr) return;
   kxerr_Status symbolStatus = kxerr::freshStatus();
   char symbolName[kxdynlib_symbolNameSize];
   for (size_t i = 0; i < count; ++i) {

@@ -36,9 +36,9 @@ struct kxdynlib_SymbolEntry {
 };
 
 // Binds a whole table: every entry is looked up, in order, under its own status
-// whatever happened before, and stored (NULL when missing); `overall` keeps the
-// first failure with its detail. When `overall` already holds an error nothing is
-// looked up and the slots are left as they are.
+// whatever happened before (also when `overall` already holds an error), and stored
+// (NULL when missing or when the handle is NULL); `overall` keeps the first failure
+// with its detail.
 void kxdynlib_bindSymbols(void* handle, const kxdynlib_SymbolEntry* entries, size_t count, const char* prefix,
                           const char* suffix, kxerr_Status& overall);
 

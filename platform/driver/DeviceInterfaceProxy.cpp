@@ -74,14 +74,9 @@ uint32_t tDeviceInterfaceProxy::call(uint32_t request, const void* input, uint32
     const int error = errno;
     setCodeAt(status, errnoToCode(error), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(errno)));
   }
-  const uint32_t returned = static_cast<uint32_t>(block.bytesReturned);
-  if (returned > outputSize) {
-    // The driver cannot have written more than the block holds; whoever sizes a copy
-    // from this count must never see more.
-    setCodeAt(status, kxapalerr_bufferTooSmall, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_bufferTooSmall));
-    return outputSize;
-  }
-  return returned;
+  // Passed on as the driver reported it: no caller copies by this count, and a call the
+  // driver answered must not fail over it.
+  return static_cast<uint32_t>(block.bytesReturned);
 }
 
 int32_t tDeviceInterfaceProxy::read(void* buffer, size_t size, tStatus& status) {

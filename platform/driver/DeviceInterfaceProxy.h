@@ -83,9 +83,10 @@ class tDeviceInterfaceProxy : public virtual iInterfaceProxy {
   // Closes the device file when open; never fails, reports nothing.
   void close() override;
 
-  // One ioctl carrying a tDriverRequest for the caller's blocks. Returns the bytes the
-  // driver reports as written, never more than outputSize; 0 when the status already holds
-  // an error. The driver's own result code travels inside the output block.
+  // One ioctl carrying a tDriverRequest for the caller's blocks. Returns the low 32 bits of
+  // the bytes the driver reports as written, unchecked (also after a failed ioctl); 0 when
+  // the status already holds an error. The driver's own result code travels inside the
+  // output block.
   uint32_t call(uint32_t request, const void* input, uint32_t inputSize, void* output, uint32_t outputSize,
                 tStatus& status) override;
 

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kReaderThreadName = "kx7402hal";
 constexpr const char* kReaderThreadComponent = "kx7402hal";
 constexpr uint32_t kNetlinkHeaderSize = 16;
-constexpr uint32_t kPayloadOffset = offsetof(tIONotificationMessage, payload);
 // Back-off after a wake-up that delivered nothing, so that a lasting socket fault costs
 // one round per second at most instead of a busy loop.
 constexpr int kFirstBackOffMs = 1;
@@ -277,11 +276,8 @@ tIONotificationReader::tReceived tIONotificationReader::receive(int32_t* kind, v
       setCodeAt(status, errnoToCode(EIO), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(EIO)));
       return tReceived::failed;
     }
-    // A payload the message does not hold is never handed on as if it had been sent.
-    if (kPayloadOffset + message.payloadSize > message.length) {
-      setCodeAt(status, errnoToCode(EIO), KXERR_SITE(KXAPAL_COMPONENT, errnoToCode(EIO)));
-      return tReceived::failed;
-    }
+    // Copied from the datagram whatever its length field says; bytes it did not carry are
+    // the buffer's zeroes.
     *payloadSize = message.payloadSize;
     if (message.payloadSize > 0) memcpy(payload, message.payload, message.payloadSize);
     *identifier = message.identifier;

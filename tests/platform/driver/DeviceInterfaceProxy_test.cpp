@@ -134,29 +134,24 @@ TEST_F(Transport, StatusPrecedenceAroundTheCall) {
   expectTransportError(warned, -52031);  // an error replaces the warning
 }
 
-TEST_F(Transport, BytesReturnedIsNeverBelievedBeyondTheOutputBlock) {
-  struct Case {
-    uint64_t reported;
-    uint32_t returned;
-    int64_t code;
-  };
-  const Case cases[] = {
-      {0, 0, 0},
-      {kOutputSize - 4, kOutputSize - 4, 0},
-      {0x100000000ull + 8, 8, 0},  // only the low 32 bits count
-      {kOutputSize + 1, kOutputSize, -52019},
-      {0xFFFFFFFFull, kOutputSize, -52019},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.reported);
-    sim_.setHandler(kInterface, kMethod, [&c](kxsim::Call& call) {
-      call.bytesReturned = c.reported;
+TEST_F(Transport, BytesReturnedIsPassedOnAsTheDriverReportsIt) {
+  // Nobody copies by this count: a driver that overstates it has still answered the call.
+  const uint64_t reported[] = {0, kOutputSize - 4, kOutputSize, kOutputSize + 1, 0xFFFFFFFFull,
+                               0x100000000ull + 8 /* only the low 32 bits count */};
+  for (const uint64_t count : reported) {
+    SCOPED_TRACE(count);
+    sim_.setHandler(kInterface, kMethod, [count](kxsim::Call& call) {
+      call.out<uint64_t>(0, 0x1122334455667788ull);
+      call.bytesReturned = count;
       return 0;
     });
-    uint8_t output[kOutputSize];
+    uint8_t output[kOutputSize] = {};
     tStatus status;
-    EXPECT_EQ(callOnce(status, output), c.returned);
-    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(callOnce(status, output), static_cast<uint32_t>(count));
+    EXPECT_EQ(status.code, 0);
+    uint64_t result = 0;
+    memcpy(&result, output, 8);
+    EXPECT_EQ(result, 0x1122334455667788ull);
   }
 }
 

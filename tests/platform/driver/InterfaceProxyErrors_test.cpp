@@ -87,6 +87,26 @@ TEST_F(ProxyOverSimDriver, StatusPrecedenceTable) {
   }
 }
 
+TEST_F(ProxyOverSimDriver, OverstatedByteCountDoesNotFailTheMethod) {
+  // The driver claims far more output bytes than the 8-byte block: the method still takes
+  // the result and the driver's own code.
+  sim_.setHandler(0x42, 26, [](kxsim::Call& call) {
+    call.out<uint32_t>(0, 0x12345678u);
+    call.bytesReturned = 0xFFFFFFFFull;
+    return 7;
+  });
+  vrkhal::tInterfaceProxy_kx7402k proxy;
+  tStatus status;
+  proxy.open(path_.c_str(), status);
+  ASSERT_EQ(status.code, 0);
+  uint32_t value = 1;
+  proxy.rfplat_getDriverAttribute(3, 1, value, status);
+  EXPECT_EQ(value, 0x12345678u);
+  EXPECT_EQ(status.code, 7);
+  EXPECT_STREQ(status.component, "kx7402hal");
+  EXPECT_EQ(status.line, 803u);
+}
+
 TEST_F(ProxyOverSimDriver, WarningThenErrorAcrossCalls) {
   vrkhal::tInterfaceProxy_kx7402k proxy;
   tStatus status;

@@ -222,18 +222,53 @@ TEST(DynLibBind, EverySymbolIsTriedAndTheFirstFailureIsKept) {
   }
 }
 
-TEST(DynLibBind, StatusHoldingAnErrorLeavesTheTableAlone) {
-  OwnedStatus overall;
-  void* handle = kxdynlib_load("/nonexistent/libkxtest_absent.so", kxdynlib_defaultFlags, overall.s);
-  ASSERT_EQ(handle, nullptr);
-  const std::string before = overall.text();
-  void* first = nullptr;
-  void* second = reinterpret_cast<void*>(0x2);
-  const kxdynlib_SymbolEntry entries[] = {{"malloc", &first}, {"free", &second}};
-  kxdynlib_bindSymbols(handle, entries, "", "", overall.s);
-  EXPECT_EQ(first, nullptr);
-  EXPECT_EQ(second, reinterpret_cast<void*>(0x2));
-  EXPECT_EQ(overall.text(), before);
+TEST(DynLibBind, EarlierErrorStillStoresEverySlotAndKeepsTheFirstFailure) {
+  // The overall status already holds a failed load. Every slot is stored anyway: NULL
+  // through the failed load's NULL handle (never a global lookup of "malloc"), and what
+  // exists bound through a handle that did load.
+  void* const kUnset = reinterpret_cast<void*>(0x1);
+  struct Case {
+    const char* library;  // nullptr: bind through the failed load's handle
+    const char* names[3];
+    int results[3];  // what the bound function returns; 0: the slot is NULL
+  };
+  const Case cases[] = {
+      {nullptr, {"malloc", "free", "fx_one"}, {0, 0, 0}},
+      {KXTEST_DYNFX_GAP, {"fx_one", "fx_three", "fx_six"}, {1, 0, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library != nullptr ? c.library : "failed load");
+    OwnedStatus overall;
+    void* handle = kxdynlib_load("/nonexistent/libkxtest_absent.so", kxdynlib_defaultFlags, overall.s);
+    ASSERT_EQ(handle, nullptr);
+    const std::string before = overall.text();
+    OwnedStatus loadStatus;
+    if (c.library != nullptr) {
+      handle = kxdynlib_load(c.library, kxdynlib_defaultFlags, loadStatus.s);
+      ASSERT_NE(handle, nullptr);
+    }
+
+    void* slots[3];
+    kxdynlib_SymbolEntry entries[3];
+    for (int i = 0; i < 3; ++i) {
+      slots[i] = kUnset;
+      entries[i] = {c.names[i], &slots[i]};
+    }
+    kxdynlib_bindSymbols(handle, entries, "", "", overall.s);
+
+    EXPECT_EQ(overall.s.code, -52005);
+    EXPECT_EQ(overall.text(), before);  // the load failure stays the one reported
+    for (int i = 0; i < 3; ++i) {
+      if (c.results[i] != 0) {
+        ASSERT_NE(slots[i], nullptr) << i;
+        ASSERT_NE(slots[i], kUnset) << i;
+        EXPECT_EQ(reinterpret_cast<FixtureFunction>(slots[i])(), c.results[i]) << i;
+      } else {
+        EXPECT_EQ(slots[i], nullptr) << i;
+      }
+    }
+    kxdynlib_unload(handle);
+  }
 }
 
 TEST(DynLibFormat, SymbolNameIsJoinedAndCutTo255) {

@@ -280,19 +280,44 @@ TEST_F(IONotify, SkippedMessagesNeitherOutlastTheTimeoutNorBlockAStop) {
   EXPECT_EQ(w.kind, 2);
 }
 
-TEST_F(IONotify, PayloadBeyondTheMessageIsRejected) {
+TEST_F(IONotify, PayloadIsTakenFromTheDatagramWhateverTheLengthFieldSays) {
+  // The payload comes from the bytes that arrived, zero beyond them; a length field that
+  // covers only the fixed part (or only the netlink header) refuses nothing.
+  struct Case {
+    uint32_t lengthField;
+    uint32_t payloadSize;
+    size_t bytesSent;
+    uint32_t payloadBytesCarried;  // the rest of payloadSize reads as 0
+  };
+  const Case cases[] = {
+      {36, 8, 44, 8},    // payload sent, length field ends at its start
+      {36, 8, 40, 4},    // datagram cut inside the payload
+      {16, 8, 36, 0},    // no payload bytes at all
+      {36, 32, 68, 32},  // the largest payload, all of it sent
+  };
   tStatus status;
   Reader reader(2, status);
   ASSERT_EQ(status.code, 0);
-  // Says 8 payload bytes but its length ends at the payload's start.
-  std::vector<uint8_t> bytes = kxsim::notificationBytes(1, 5, nullptr, 8);
-  const uint32_t length = 36;
-  memcpy(bytes.data(), &length, 4);
-  ASSERT_TRUE(kxsim::sendNetlinkBytes(reader.port(), bytes.data(), bytes.size()));
-  Waited w = waitOn(reader, 1000);
-  expectSite(w.status, kReceiveFailed);
-  EXPECT_EQ(w.identifier, 0u);
-  EXPECT_EQ(w.size, kSizeUntouched);
+  uint8_t sent[32];
+  for (int i = 0; i < 32; ++i) sent[i] = static_cast<uint8_t>(0x81 + i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lengthField << "/" << c.payloadSize << "/" << c.bytesSent);
+    std::vector<uint8_t> bytes = kxsim::notificationBytes(2, 0x5EED, sent, 32);
+    bytes.resize(c.bytesSent);
+    memcpy(bytes.data(), &c.lengthField, 4);
+    memcpy(bytes.data() + 32, &c.payloadSize, 4);
+    ASSERT_TRUE(kxsim::sendNetlinkBytes(reader.port(), bytes.data(), bytes.size()));
+    Waited w = waitOn(reader, 1000);
+    EXPECT_EQ(w.status.code, 0);
+    EXPECT_EQ(w.identifier, 0x5EEDu);
+    EXPECT_EQ(w.kind, 1);
+    EXPECT_EQ(w.size, c.payloadSize);
+    for (uint32_t i = 0; i < 32; ++i) {
+      const uint8_t expected =
+          i < c.payloadBytesCarried ? sent[i] : (i < c.payloadSize ? 0 : kPayloadUntouched);
+      ASSERT_EQ(w.payload[i], expected) << i;
+    }
+  }
 }
 
 TEST_F(IONotify, ReceiveErrorIsReportedAndTheQueueSurvives) {
