@@ -17,23 +17,30 @@ ExceptionBase::ExceptionBase(const ExceptionBase& other) noexcept : status(fresh
   if (!kxerr_copyStatus(&status, &other.status)) status.code = other.status.code;
 }
 
+ExceptionBase::ExceptionBase(kxerr_Status&& failing) noexcept : status(freshStatus()) {
+  bool copied = true;
+  kxerr_mergeStatusMove(&status, &failing, &copied);
+  if (!copied) releaseStatus(status);
+  releaseStatus(failing);
+}
+
 ExceptionBase::~ExceptionBase() { releaseStatus(status); }
 
 const char* ExceptionBase::what() const noexcept { return status.json != nullptr ? status.json : ""; }
 
 const char* Exception::what() const noexcept { return ExceptionBase::what(); }
 
-void throwStatus(kxerr_Status& failing) {
-  Exception local;
-  kxerr_mergeStatusMove(&local.status, &failing, nullptr);
-  releaseStatus(failing);
-  throw Exception(static_cast<ExceptionBase&&>(local));
-}
+// The throwers below build the thrown object straight from a plain status record:
+// with no local exception alive at the throw, their frames need no clean-up, and the
+// unwinder passes them without stopping (a stop and resume costs more than the
+// whole detail).
+void throwStatus(kxerr_Status& failing) { throw Exception(static_cast<kxerr_Status&&>(failing)); }
 
 void throwAtSite(int32_t code, const kxerr_SourceLocation* site) {
   kxerr_Status local = freshStatus();
   kxerr_setCodeWithLocation(&local, code, site, nullptr);
-  throwStatus(local);
+  // Thrown here rather than through throwStatus: one frame less to unwind.
+  throw Exception(static_cast<kxerr_Status&&>(local));
 }
 
 namespace {
@@ -105,19 +112,15 @@ bool convertToApalStatus(const kxerr_Status& from, nKXAPALS100::tStatus& to) {
 
 ApalStatusThrower::~ApalStatusThrower() noexcept(false) {
   if (code < 0 && std::uncaught_exceptions() == 0) {
-    Exception local;
-    convertApalStatus(*this, local.status);
-    throw Exception(static_cast<ExceptionBase&&>(local));
+    kxerr_Status local = freshStatus();
+    convertApalStatus(*this, local);
+    throw Exception(static_cast<kxerr_Status&&>(local));
   }
 }
 
 StatusThrower::~StatusThrower() noexcept(false) {
-  if (code < 0 && std::uncaught_exceptions() == 0) {
-    Exception local;
-    kxerr_mergeStatusMove(&local.status, this, nullptr);
-    releaseStatus(*this);
-    throw Exception(static_cast<ExceptionBase&&>(local));
-  }
+  // The thrown object takes the text over and frees what is left here.
+  if (code < 0 && std::uncaught_exceptions() == 0) throw Exception(static_cast<kxerr_Status&&>(*this));
   releaseStatus(*this);
 }
 
@@ -126,9 +129,9 @@ StatusThrower::~StatusThrower() noexcept(false) {
 namespace kxzel {
 
 void throwErrorCode(int32_t code) {
-  kxerr::Exception local;
-  kxerr_setCode(&local.status, code);
-  throw kxerr::Exception(static_cast<kxerr::ExceptionBase&&>(local));
+  kxerr_Status local = kxerr::freshStatus();
+  kxerr_setCode(&local, code);
+  throw kxerr::Exception(static_cast<kxerr_Status&&>(local));
 }
 
 void throwError(int32_t code) { throwErrorCode(code); }

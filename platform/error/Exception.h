@@ -17,6 +17,9 @@ class ExceptionBase {
   // both records use the same allocator.
   ExceptionBase(ExceptionBase&& other) noexcept;
   ExceptionBase(const ExceptionBase& other) noexcept;
+  // Takes a failing status over in the same way and frees what text the source
+  // still holds afterwards, so that a thrower needs no local exception to clean up.
+  explicit ExceptionBase(kxerr_Status&& failing) noexcept;
   ExceptionBase& operator=(const ExceptionBase&) = delete;
   virtual ~ExceptionBase();
   virtual const char* what() const noexcept;
@@ -31,6 +34,8 @@ class Exception : public virtual ExceptionBase, public std::exception {
   Exception(const Exception& other) noexcept : ExceptionBase(other), std::exception(other) {}
   // Move-constructs the thrown object's base part from a local exception.
   explicit Exception(ExceptionBase&& local) noexcept : ExceptionBase(static_cast<ExceptionBase&&>(local)) {}
+  // Constructs the thrown object straight from a failing status (left empty).
+  explicit Exception(kxerr_Status&& failing) noexcept : ExceptionBase(static_cast<kxerr_Status&&>(failing)) {}
   ~Exception() override = default;
   const char* what() const noexcept override;
 };

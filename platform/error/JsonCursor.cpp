@@ -15,15 +15,19 @@ struct Piece {
 };
 
 inline Piece literal(const char* text) { return Piece{text, strlen(text), false}; }
-inline Piece quoted(const char* text) { return Piece{text == nullptr ? "" : text, 0, true}; }
+inline Piece quoted(const char* text) { return Piece{text, 0, true}; }
 
 // Inserts the concatenated pieces at the cursor as one item, growing as needed, so
-// that an item is either written whole or not at all.
+// that an item is either written whole or not at all. A missing text refuses the
+// whole item before anything grows.
 template <size_t N>
 char* insertItem(char* cursor, kxerr_JsonGrowCallback grow, const Piece (&pieces)[N]) {
   if (cursor == nullptr) return nullptr;
   size_t size = 0;
-  for (const Piece& p : pieces) size += p.quoted ? kxerr_jsonEscapedLength(p.text) + 2 : p.length;
+  for (const Piece& p : pieces) {
+    if (p.text == nullptr) return nullptr;
+    size += p.quoted ? kxerr_jsonEscapedLength(p.text) + 2 : p.length;
+  }
   char* out = kxerr_jsonInsertSpace(cursor, size);
   while (out == nullptr) {
     if (grow.grow == nullptr) return nullptr;

@@ -11,6 +11,7 @@ namespace kxerr {
 
 // The position at which item builders append, with the way to grow the text.
 // A null cursor (cursor == nullptr) ignores every write, so chains need no checks.
+// A NULL usage name or text writes nothing and leaves a null cursor.
 struct JsonCursor {
   char* cursor = nullptr;
   kxerr_JsonGrowCallback grow = {nullptr, nullptr};

@@ -31,7 +31,7 @@ const char kHexDigits[] = "0123456789abcdef";
 // Escaping
 
 // The escape letter of a byte that has a short escape, or 0.
-inline char shortEscape(unsigned char c) {
+constexpr char shortEscape(unsigned char c) {
   switch (c) {
     case '\b':
       return 'b';
@@ -52,11 +52,24 @@ inline char shortEscape(unsigned char c) {
   }
 }
 
-inline size_t escapedByteLength(unsigned char c) {
-  if (shortEscape(c) != 0) return 2;
-  if (c < 32 || c == 127) return 6;
-  return 1;
+// Escaped length of every byte, looked up rather than worked out: the error path
+// measures every key and value it writes.
+struct EscapeTable {
+  unsigned char length[256];
+};
+
+constexpr EscapeTable makeEscapeTable() {
+  EscapeTable table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    table.length[c] = shortEscape(b) != 0 ? 2 : (b < 32 || b == 127) ? 6 : 1;
+  }
+  return table;
 }
+
+constexpr EscapeTable kEscape = makeEscapeTable();
+
+inline size_t escapedByteLength(unsigned char c) { return kEscape.length[c]; }
 
 size_t escapedLength(const char* text, size_t length) {
   size_t total = 0;
@@ -67,25 +80,33 @@ size_t escapedLength(const char* text, size_t length) {
 char* writeEscaped(char* out, const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (escapedByteLength(c) == 1) {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    *out++ = '\\';
     const char letter = shortEscape(c);
     if (letter != 0) {
-      *out++ = '\\';
       *out++ = letter;
-    } else if (c < 32 || c == 127) {
-      *out++ = '\\';
+    } else {
       *out++ = 'u';
       *out++ = '0';
       *out++ = '0';
       *out++ = kHexDigits[c >> 4];
       *out++ = kHexDigits[c & 15];
-    } else {
-      *out++ = static_cast<char>(c);
     }
   }
   return out;
 }
 
-inline size_t keyLength(const char* key) { return key == nullptr ? 0 : escapedLength(key, strlen(key)) + 3; }
+// A text whose escaped length equals its length needs no escape: copied whole.
+inline char* writeText(char* out, const char* text, size_t length, size_t escaped) {
+  if (escaped == length) {
+    memcpy(out, text, length);
+    return out + length;
+  }
+  return writeEscaped(out, text, length);
+}
 
 // ---------------------------------------------------------------------------
 // Number formatting (into a small scratch buffer; no locale involved)
@@ -127,23 +148,27 @@ struct ValuePiece {
 
 char* putItem(char* cursor, const char* key, const ValuePiece& value) {
   if (cursor == nullptr || value.text == nullptr) return nullptr;
-  const size_t valueLength = value.escapedString ? escapedLength(value.text, value.length) + 2 : value.length;
-  const size_t size = keyLength(key) + valueLength;
+  const size_t keyRaw = key == nullptr ? 0 : strlen(key);
+  const size_t keyEscaped = key == nullptr ? 0 : escapedLength(key, keyRaw);
+  const size_t valueEscaped = value.escapedString ? escapedLength(value.text, value.length) : value.length;
+  const size_t size = (key == nullptr ? 0 : keyEscaped + 3) + valueEscaped + (value.escapedString ? 2 : 0);
   char* out = kxerr_jsonInsertSpace(cursor, size);
   if (out == nullptr) return nullptr;
-  out = kxerr_jsonWriteKey(out, key);
-  if (value.escapedString) {
+  if (key != nullptr) {
     *out++ = '"';
-    out = writeEscaped(out, value.text, value.length);
+    out = writeText(out, key, keyRaw, keyEscaped);
     *out++ = '"';
-  } else {
-    memcpy(out, value.text, value.length);
-    out += value.length;
+    *out++ = ':';
   }
+  if (value.escapedString) *out++ = '"';
+  out = writeText(out, value.text, value.length, valueEscaped);
+  if (value.escapedString) *out++ = '"';
   return out;
 }
 
 char* addItem(char* cursor, const char* key, const ValuePiece& value, kxerr_JsonGrowCallback grow) {
+  // A missing value is refused before any growth: no buffer size would ever make it fit.
+  if (value.text == nullptr) return nullptr;
   while (cursor != nullptr) {
     char* written = putItem(cursor, key, value);
     if (written != nullptr) return written;
@@ -153,9 +178,9 @@ char* addItem(char* cursor, const char* key, const ValuePiece& value, kxerr_Json
   return nullptr;
 }
 
+// A NULL text stays NULL, so that the writers refuse it.
 inline ValuePiece stringPiece(const char* value) {
-  if (value == nullptr) value = "";
-  return ValuePiece{value, strlen(value), true};
+  return ValuePiece{value, value == nullptr ? 0 : strlen(value), true};
 }
 
 inline ValuePiece rawPiece(const char* json) {

@@ -63,7 +63,8 @@ size_t kxerr_jsonEscapedLength(const char* text);
 char* kxerr_jsonWriteEscaped(char* out, const char* text);
 char* kxerr_jsonWriteKey(char* out, const char* key);
 
-// Non-growing writers; a NULL key writes a bare value (an array element).
+// Non-growing writers; a NULL key writes a bare value (an array element). A NULL
+// text or JSON value is refused: NULL, nothing written.
 char* kxerr_jsonPutString(char* cursor, const char* key, const char* value);
 char* kxerr_jsonPutInt(char* cursor, const char* key, int value);
 char* kxerr_jsonPutInt32(char* cursor, const char* key, int32_t value);
@@ -74,7 +75,8 @@ char* kxerr_jsonPutRaw(char* cursor, const char* key, const char* json);
 char* kxerr_jsonPutObject(char* cursor, const char* key);
 char* kxerr_jsonPutArray(char* cursor, const char* key);
 
-// Growing writers: on lack of room call the grow function and retry.
+// Growing writers: on lack of room call the grow function and retry. A NULL text
+// or JSON value is refused at once, without growing.
 char* kxerr_jsonAddString(char* cursor, const char* key, const char* value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddStringRetry(char* cursor, const char* key, const char* value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddInt(char* cursor, const char* key, int value, kxerr_JsonGrowCallback grow);

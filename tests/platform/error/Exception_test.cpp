@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,45 @@ TEST(StatusThrower, StaysSilentWhileAnotherExceptionPropagates) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "first");
   }
+}
+
+int gForeignFrees = 0;
+
+// A caller's allocator: a record using it cannot hand its buffer to an exception.
+bool foreignRealloc(kxerr_Status* status, uint32_t n) {
+  if (n == 0) {
+    if (status->json != nullptr) ++gForeignFrees;
+    free(status->json);
+    status->json = nullptr;
+    status->capacity = 0;
+    return true;
+  }
+  if (status->json != nullptr && n <= status->capacity) return true;
+  char* buffer = static_cast<char*>(calloc(n, 1));
+  if (buffer == nullptr) return false;
+  strcpy(buffer, status->json != nullptr ? status->json : "{}");
+  buffer[n - 1] = 'J';
+  free(status->json);
+  status->json = buffer;
+  status->capacity = n;
+  return true;
+}
+
+TEST(StatusThrower, ForeignTextIsCopiedIntoTheExceptionAndFreedThroughItsOwnCallback) {
+  gForeignFrees = 0;
+  const kxerr_SourceLocation site = {"F.cpp", 9, nullptr, "kxapalerr_osFault"};
+  try {
+    kxerr::StatusThrower s;
+    s.reallocJson = &foreignRealloc;
+    kxerr_setCodeWithLocation(&s, kxapalerr_osFault, &site, nullptr);
+  } catch (const kxerr::Exception& e) {
+    EXPECT_EQ(e.status.code, -52008);
+    EXPECT_EQ(e.status.reallocJson, &kxerr_defaultRealloc);
+    EXPECT_STREQ(e.what(), "{\"error_constant\":\"kxapalerr_osFault\",\"file\":\"F.cpp\",\"line\":9}");
+    EXPECT_EQ(gForeignFrees, 1) << "the scope's own text is freed by its own allocator";
+    return;
+  }
+  FAIL() << "no exception";
 }
 
 TEST(ApalStatusThrower, ConvertsThePlatformStatus) {

@@ -150,4 +150,29 @@ TEST(JsonCursor, ItemThatCannotGrowIsLeftOutAndTheCursorTurnsNull) {
   EXPECT_EQ(s.text(), before);
 }
 
+TEST(JsonCursor, MissingTextLeavesTheItemOutAndTheCursorNull) {
+  struct Case {
+    const char* name;
+    void (*add)(kxerr::JsonCursor&);
+  };
+  const std::vector<Case> cases = {
+      {"usage string value", [](kxerr::JsonCursor& c) { c.addUsageString("u", nullptr); }},
+      {"usage string name", [](kxerr::JsonCursor& c) { c.addUsageString(nullptr, "v"); }},
+      {"usage int32 name", [](kxerr::JsonCursor& c) { c.addUsageInt32(nullptr, 1); }},
+      {"usage uint32 name", [](kxerr::JsonCursor& c) { c.addUsageUInt32(nullptr, 1); }},
+      {"elaboration", [](kxerr::JsonCursor& c) { c.addElaboration(nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHolder s;
+    kxerr::JsonCursor cursor = kxmxl::openTranslatorOrderedData(s.status, kxmxl::kTranslatorKx7402Hal);
+    ASSERT_FALSE(cursor.isNull());
+    const std::string before = s.text();
+    c.add(cursor);
+    EXPECT_TRUE(cursor.isNull());
+    EXPECT_EQ(s.text(), before);
+    EXPECT_EQ(s.status.capacity, 512u);
+  }
+}
+
 }  // namespace

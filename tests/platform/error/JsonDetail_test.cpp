@@ -195,6 +195,54 @@ TEST(JsonWriters, FailingGrowthAndNullCursorWriteNothing) {
   EXPECT_EQ(calls, 1);  // a null cursor never asks for growth
 }
 
+// A missing value can never fit, however far the buffer grows: every writer that
+// takes a text refuses it at once, writes nothing and never asks for growth.
+TEST(JsonWriters, NullValueIsRefusedWithoutGrowing) {
+  struct Case {
+    const char* name;
+    std::function<char*(char*, kxerr_JsonGrowCallback)> write;
+  };
+  const std::vector<Case> cases = {
+      {"PutString", [](char* c, kxerr_JsonGrowCallback) { return kxerr_jsonPutString(c, "k", nullptr); }},
+      {"PutString bare",
+       [](char* c, kxerr_JsonGrowCallback) { return kxerr_jsonPutString(c, nullptr, nullptr); }},
+      {"PutRaw", [](char* c, kxerr_JsonGrowCallback) { return kxerr_jsonPutRaw(c, "k", nullptr); }},
+      {"AddString",
+       [](char* c, kxerr_JsonGrowCallback g) { return kxerr_jsonAddString(c, "k", nullptr, g); }},
+      {"AddString bare",
+       [](char* c, kxerr_JsonGrowCallback g) { return kxerr_jsonAddString(c, nullptr, nullptr, g); }},
+      {"AddStringRetry",
+       [](char* c, kxerr_JsonGrowCallback g) { return kxerr_jsonAddStringRetry(c, "k", nullptr, g); }},
+      {"AddRaw", [](char* c, kxerr_JsonGrowCallback g) { return kxerr_jsonAddRaw(c, "k", nullptr, g); }},
+      {"AddRaw bare",
+       [](char* c, kxerr_JsonGrowCallback g) { return kxerr_jsonAddRaw(c, nullptr, nullptr, g); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A full buffer, so that a writer that tried to write would ask for growth.
+    Buffer b("{}", 4);
+    const std::vector<char> before = b.bytes;
+    int calls = 0;
+    EXPECT_EQ(c.write(b.at(1), kxerr_JsonGrowCallback{&refuseGrowth, &calls}), nullptr);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(b.bytes, before);
+    // With room to spare, nothing is written either (no empty string stands in).
+    Buffer roomy("{}", 64);
+    const std::vector<char> roomyBefore = roomy.bytes;
+    EXPECT_EQ(c.write(roomy.at(1), kxerr_JsonGrowCallback{nullptr, nullptr}), nullptr);
+    EXPECT_EQ(roomy.bytes, roomyBefore);
+  }
+
+  // The status record's own writer: nothing written, the buffer keeps its size.
+  kxerr_Status status = kxerr::freshStatus();
+  char* cursor = kxerr_getJsonCursor(&status, 2);
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(kxerr_addStringMember(&status, cursor, "k", nullptr), nullptr);
+  EXPECT_EQ(status.capacity, 512u);
+  EXPECT_STREQ(status.json, "{}");
+  kxerr::releaseStatus(status);
+}
+
 TEST(JsonWriters, OpenAndCloseContainers) {
   Buffer b("{}", 128);
   const kxerr_JsonGrowCallback noGrow{nullptr, nullptr};
