@@ -15,8 +15,11 @@ constexpr int32_t kWrongRouteState = -89132;  // e.g. programming a route that i
 constexpr int32_t kSessionNotFound = -89133;  // a library session that is not open
 constexpr int32_t kUnknownAttribute = -89134;
 
-// Forgets the call log, the programmed results and the configured terminals (open
-// sessions, routes and attributes stay: they belong to the product).
+// The library as just loaded: forgets the call log, programmed results, terminals, routes,
+// sessions, attributes and containers, numbers from 1 again and turns the log back on, so
+// that a test sees the same numbers whichever tests ran before it in the process. Call it
+// before the product holds anything of the library (a fixture's SetUp): handles made
+// earlier are unknown afterwards.
 void reset();
 void clearLog();
 // Logging on (default) or off, for benchmarks.

@@ -150,6 +150,20 @@ KXROCOSIM_API void reset() {
   s.log.clear();
   s.rules.clear();
   s.terminals.clear();
+  s.routes.clear();
+  // Handles are only ever looked up in these tables, never followed, before the entry
+  // checks them: a handle made before the reset is then simply unknown.
+  for (const auto& session : s.sessions) delete static_cast<int*>(session.first);
+  s.sessions.clear();
+  for (const auto& attributes : s.attributes) delete static_cast<int*>(attributes.first);
+  s.attributes.clear();
+  s.targets.clear();
+  for (Container* container : s.containers) delete container;
+  s.containers.clear();
+  s.nextSession = 1;
+  s.nextAttributes = 1;
+  s.nextRoute = 1;
+  s.logging = true;
 }
 
 KXROCOSIM_API void setLogging(bool on) {

@@ -50,6 +50,12 @@ struct Recorder {
       changed.wait(lock, [this] { return released; });
     }
   }
+  // Each test starts with nothing seen (the recorder outlives the tests of the process).
+  void reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    deliveries.clear();
+    holdFirst = holding = released = false;
+  }
   bool waitFor(size_t n, std::chrono::milliseconds limit = 5s) {
     std::unique_lock<std::mutex> lock(mutex);
     return changed.wait_for(lock, limit, [&] { return deliveries.size() >= n; });
@@ -77,6 +83,7 @@ class MmHeadNotify : public MmHeadFixture {
   void SetUp() override {
     MmHeadFixture::SetUp();
     if (HasFatalFailure()) return;
+    gRecorder.reset();
     session_ = openSession();
     ASSERT_NE(session_, nullptr);
   }

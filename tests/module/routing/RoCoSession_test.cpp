@@ -71,6 +71,29 @@ TEST_F(RoCoSessionTest, ResetSessionsAreSeparateFromTheMainSession) {
                                   }));
 }
 
+// The stand-in's reset makes the numbers a test sees independent of what the tests before it
+// in the same process left behind.
+TEST_F(RoCoSessionTest, StandInResetStartsAfresh) {
+  {
+    rocout::RoCoSession earlier;
+    // A reserved route and route attributes left behind.
+    earlier.reserveRoute(earlier.calculateRoute("/D/a", "/D/b", earlier.RouteAttributes_new()));
+  }
+  kxrocosim::reset();
+  EXPECT_TRUE(kxrocosim::routes().empty());
+  EXPECT_EQ(kxrocosim::openAttributes(), 0u);
+  rocout::RoCoSession roco;
+  void* attributes = roco.RouteAttributes_new();
+  EXPECT_EQ(roco.calculateRoute("/D/a", "/D/c", attributes), 1u);
+  roco.RouteAttributes_destroy(attributes);
+  EXPECT_EQ(kxrocosim::callLog(), (std::vector<std::string>{
+                                      "RouteAttributes_new -> a1",
+                                      "createSession -> s1",
+                                      "calculateRoute s1 /D/a /D/c a1 -> 1",
+                                      "RouteAttributes_destroy a1",
+                                  }));
+}
+
 TEST_F(RoCoSessionTest, LibraryFailuresCarryTheLibrarysCodeAndDetail) {
   rocout::RoCoSession roco;
   kxrocosim::failCall("resetTerminal", -89210, "", 1, "{\"roco\":{\"terminal\":\"/D/PFI0\"}}");

@@ -1,5 +1,7 @@
 // The self-calibration session over the calibration stand-ins and the default engine
-// build (versioned engine path, clean-up registered).
+// build (versioned engine path, clean-up registered). The engine load, the library loads
+// and the clean-up registration happen once per process: the tests that watch them need a
+// process of their own, as ctest gives each test.
 #include "SelfCalTestSupport.h"
 
 using namespace selfcaltest;
