@@ -17,6 +17,47 @@
 //   (V, _)             no argument (a method without inputs and results)
 // The order of the tuples is the order of the fields in both blocks; the arguments follow
 // the same order, without RET.
+//
+// What one row becomes. Searching for a proxy method or following a call stops at these
+// macros, so here is the row
+//   M(0x40, 5, BasecardConfigV1_pollMessageState, 3, 2136, (I, uint32_t, selector), (IO, uint32_t, value))
+// expanded by hand.
+//
+// KXDRV_BLOCKS (DriverBlocks.h), the blocks and the lookup rows:
+//   struct BasecardConfigV1_pollMessageState {             // in namespace vrkhal::blocks
+//     static constexpr uint8_t kInterface = 0x40, kMethod = 5, kDirection = 3;
+//     static constexpr uint32_t kLine = 2136;
+//     static constexpr uint32_t kRequest = driverRequestNumber(3, 0x40, 5);   // 0xC0204005
+//     static constexpr const char* kName = "BasecardConfigV1_pollMessageState";
+//     using Ret = void;                                    // no RET tuple
+//     struct In { uint32_t selector; uint32_t value; int32_t status; };
+//     struct Out { uint32_t value; int32_t code; };
+//     static constexpr tDriverFieldInfo kInFields[] = {{"selector", 0, 4, value, kNoCount, 0},
+//         {"value", 4, 4, value, kNoCount, 0}, {"status", 8, 4, status, kNoCount, 0}};
+//     static constexpr tDriverFieldInfo kOutFields[] = {{"value", 0, 4, value, kNoCount, 0},
+//         {"code", 4, 4, code, kNoCount, 0}};
+//   };
+//
+// KXDRV_PURE (InterfaceProxies.h), in iInterfaceProxy_BasecardConfigV1:
+//   virtual void BasecardConfigV1_pollMessageState(uint32_t selector, uint32_t& value,
+//                                                   nKXAPALS100::tStatus& status) = 0;
+//
+// KXDRV_DEFINE (InterfaceProxy_kx7402k.cpp), the proxy's body:
+//   void tInterfaceProxy_kx7402k::BasecardConfigV1_pollMessageState(
+//       uint32_t selector, uint32_t& value, nKXAPALS100::tStatus& status) {
+//     using Blk = blocks::BasecardConfigV1_pollMessageState;
+//     if (status.code < 0) return;                         // an error already set: no call
+//     Blk::In in;   memset(&in, 0, sizeof in);
+//     in.selector = selector;  in.value = value;  in.status = int32_t(status.code);
+//     Blk::Out out; memset(&out, 0, sizeof out);
+//     if (!drv::transact(*this, Blk::kRequest, &in, sizeof in, &out, sizeof out, status)) return;
+//     value = out.value;                                   // written whenever the call went through
+//     drv::takeDriverCode(status, out.code, "tInterfaceProxy_kx7402k", Blk::kLine);
+//   }
+//
+// KXDRV_ROW (MethodTable.cpp), the row the simulated driver and the tests look up:
+//   tDriverMethodInfo{0x40, 5, 3, "BasecardConfigV1_pollMessageState", Blk::kRequest,
+//                     sizeof(In) /*12*/, sizeof(Out) /*8*/, 8, 4, 2136, kInFields, 3, kOutFields, 2},
 #pragma once
 
 #include <cstddef>
