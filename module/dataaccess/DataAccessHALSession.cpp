@@ -1,6 +1,6 @@
 #include "module/dataaccess/DataAccessHALSession.h"
 
-#include "module/dataaccess/DataAccessErrors.h"
+#include "families/dataaccess/DataAccessErrors.h"
 
 namespace dataaccesshal {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "module/dataaccess/DataAccessHALInterface.h"
+#include "families/dataaccess/DataAccessHALInterface.h"
 
 namespace dataaccesshal {
 

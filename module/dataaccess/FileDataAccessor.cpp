@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "module/dataaccess/DataAccessErrors.h"
+#include "families/dataaccess/DataAccessErrors.h"
 #include "platform/base/LockableFile.h"
 
 namespace dataaccesshal {

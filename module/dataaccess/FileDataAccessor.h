@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module/dataaccess/DataAccessHALInterface.h"
+#include "families/dataaccess/DataAccessHALInterface.h"
 
 namespace dataaccesshal {
 

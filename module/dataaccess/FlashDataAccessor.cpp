@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "module/dataaccess/DataAccessErrors.h"
+#include "families/dataaccess/DataAccessErrors.h"
 
 namespace dataaccesshal {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "module/dataaccess/DataAccessHALInterface.h"
-#include "module/sessions/FlashInterface.h"
+#include "families/dataaccess/DataAccessHALInterface.h"
+#include "families/rfplat/FlashInterface.h"
 
 namespace dataaccesshal {
 

@@ -1,8 +1,8 @@
 // The device family: the entry to the module HAL. A device handle is the device session's
 // address; its contexts are the sub-sessions the other families open from.
 #include "device.h"
-#include "module/exports/ErrorHandling.h"
-#include "module/sessions/DeviceHALSession.h"
+#include "families/ErrorHandling.h"
+#include "module/device/DeviceHALSession.h"
 
 using kxhalutil::checkNotNull;
 using kxhalutil::returnCode;

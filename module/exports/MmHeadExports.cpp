@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "mmhead.h"
-#include "module/exports/ErrorHandling.h"
-#include "module/sessions/MmHeadSession.h"
+#include "families/ErrorHandling.h"
+#include "module/mmhead/MmHeadSession.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The module's firmware programming functions: they act on an RF platform handle that
 // rfplat_open of this library made, through the module session's own operation.
-#include "module/exports/ErrorHandling.h"
-#include "module/exports/shared/RFPlatHooks.h"
-#include "module/sessions/t7402RFPlatSession.h"
+#include "families/ErrorHandling.h"
+#include "families/rfplat/RFPlatHooks.h"
+#include "module/rfplat/t7402RFPlatSession.h"
 #include "rfplat.h"
 
 extern "C" {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kxroco_ra.h"
-#include "module/exports/ErrorHandling.h"
+#include "families/ErrorHandling.h"
 #include "module/routing/RoutingAdaptorSession.h"
 
 namespace {

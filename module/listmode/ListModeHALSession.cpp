@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace listmodehal {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "module/listmode/ListModeHALInterface.h"
-#include "module/sessions/Fifo.h"
+#include "families/listmode/ListModeHALInterface.h"
+#include "module/fpga/Fifo.h"
 #include "platform/driver/InterfaceProxies.h"
 
 namespace listmodehal {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace reservationhal {

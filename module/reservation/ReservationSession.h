@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "module/reservation/ReservationHALInterface.h"
+#include "families/reservation/ReservationHALInterface.h"
 #include "platform/driver/InterfaceProxies.h"
 
 namespace reservationhal {

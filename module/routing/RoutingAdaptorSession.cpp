@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "module/routing/RouteCalculation.h"
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace kxark {

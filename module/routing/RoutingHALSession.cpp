@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 #include "platform/error/Status.h"
 

@@ -12,7 +12,7 @@
 
 #include "module/routing/RoCoSession.h"
 #include "module/routing/RouteSetting.h"
-#include "module/routing/RoutingHALInterface.h"
+#include "families/routing/RoutingHALInterface.h"
 
 namespace routinghal {
 

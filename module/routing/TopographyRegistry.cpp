@@ -3,7 +3,7 @@
 #include <string>
 
 #include "module/routing/TopographyInfo.h"
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/base/Text.h"
 #include "platform/error/Exception.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/base/DynLib.h"
 #include "platform/error/Exception.h"
 

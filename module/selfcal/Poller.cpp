@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace selfcalhal {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "module/sessions/ModuleCodes.h"
+#include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 #include "platform/error/JsonCursor.h"
 #include "platform/error/JsonDetail.h"

@@ -8,7 +8,7 @@
 
 #include "module/selfcal/CalibrationLibrary.h"
 #include "module/selfcal/Poller.h"
-#include "module/selfcal/SelfCalHALInterface.h"
+#include "families/selfcal/SelfCalHALInterface.h"
 #include "module/selfcal/TaskQueue.h"
 
 namespace selfcalhal {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/exports/ErrorHandling.h"
+#include "families/ErrorHandling.h"
 
 namespace {
 

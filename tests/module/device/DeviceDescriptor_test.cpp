@@ -1,5 +1,5 @@
 // Subsystem-instance texts and device-descriptor keys, as tables of cases.
-#include "module/sessions/DeviceDescriptor.h"
+#include "module/device/DeviceDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "module/sessions/FifoFpgaHw.h"
+#include "module/fpga/FifoFpgaHw.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "module/sessions/IRQContextFpgaHw.h"
+#include "module/fpga/IRQContextFpgaHw.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "module/sessions/IRQContextFpgaHw.h"
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/IRQContextFpgaHw.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace {

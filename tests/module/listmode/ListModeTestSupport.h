@@ -11,8 +11,8 @@
 #include "listmode.h"
 #include "module/ModuleTestSupport.h"
 #include "module/listmode/ListModeHALSession.h"
-#include "module/sessions/FifoFpgaHw.h"
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/FifoFpgaHw.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "standins/driver/SimReservationListMode.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 

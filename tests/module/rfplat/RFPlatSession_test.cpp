@@ -4,7 +4,7 @@
 #include <set>
 
 #include "RFPlatTestSupport.h"
-#include "module/sessions/TemperatureSensors.h"
+#include "module/rfplat/TemperatureSensors.h"
 #include "platform/error/Trace.h"
 
 namespace {

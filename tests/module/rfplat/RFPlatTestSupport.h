@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "module/ModuleTestSupport.h"
-#include "module/sessions/t7402RFPlatSession.h"
+#include "module/rfplat/t7402RFPlatSession.h"
 #include "platform/driver/StandaloneInterfaceProxies.h"
 #include "rfplat.h"
 #include "standins/driver/SimRfPlatform.h"

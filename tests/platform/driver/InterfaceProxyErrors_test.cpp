@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "SimMethodTables.h"
+#include "standins/driver/SimDriverTables.h"
 #include "platform/driver/InterfaceProxy_kx7402k.h"
 #include "platform/driver/StandaloneInterfaceProxies.h"
 
@@ -18,7 +18,7 @@ class ProxyOverSimDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kxsim::interposerReached());
-    kxtest::registerDriverMethods();
+    kxsim::registerDriverTables();
     path_ = sim_.addSimulatedInterface("dev0", "varn_kx7402k", "0");
   }
   kxsim::SimDriver sim_;

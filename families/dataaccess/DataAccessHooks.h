@@ -1,0 +1,20 @@
+// Hook set of the da_ family. Each deliverable defines openSession and closeSession for its
+// own kind of handle; the wrappers reach the family's objects only through these.
+#pragma once
+
+#include "families/dataaccess/DataAccessHALInterface.h"
+#include "families/ErrorHandling.h"
+
+namespace dataaccesshal {
+
+// The handle for `context`; the resource text is for deliverables that open by name.
+void* openSession(const char* resource, void* context);
+// Releases what openSession made.
+void closeSession(void* handle);
+
+// A non-NULL handle is taken to be the interface object; NULL is refused with -52005.
+inline DataAccessHALInterface& sessionFromHandle(void* handle) {
+  return kxhalutil::sessionFromHandle<DataAccessHALInterface>(handle);
+}
+
+}  // namespace dataaccesshal
