@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "module/sessions/DeviceDescriptor.h"
+#include "module/device/DeviceDescriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so that any read past the terminator is caught.

@@ -14,8 +14,8 @@
 
 #include "listmode.h"
 #include "module/listmode/ListModeHALSession.h"
-#include "module/sessions/FifoFpgaHw.h"
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/FifoFpgaHw.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "platform/driver/InterfaceProxy_kx7402k.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimDriverTables.h"

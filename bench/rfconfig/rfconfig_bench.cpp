@@ -15,7 +15,7 @@
 #include "AllocCounter.h"
 #include "BenchReferences.h"
 #include "RFConfigV1.h"
-#include "module/sessions/RFConfigSession.h"
+#include "module/config/RFConfigSession.h"
 #include "platform/driver/DeviceInterfaceProxy.h"
 #include "platform/driver/InterfaceProxy_kx7402k.h"
 #include "standins/driver/SimDriver.h"

@@ -14,7 +14,7 @@
 #include <set>
 #include <type_traits>
 
-#include "module/sessions/KxFpgaApi.h"
+#include "module/fpga/KxFpgaApi.h"
 #include "standins/kxfpga/KxFpgaControl.h"
 
 namespace kxfpgasim {
