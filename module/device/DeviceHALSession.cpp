@@ -1,5 +1,7 @@
 #include "module/device/DeviceHALSession.h"
 
+#include "device.h"  // the context kinds, one numbering for every HAL library
+
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -145,27 +147,27 @@ std::string DeviceHALSession::getDeviceContextString() const {
 
 void* DeviceHALSession::getContext(uint32_t kind, uint8_t index) {
   switch (kind) {
-    case kContextLOConfig:
+    case kDeviceContextLOConfig:
       return contextOf<LOConfigV1::LOConfigHALInterface>(getLOConfigSession(index));
-    case kContextBasecardConfig:
+    case kDeviceContextBasecardConfig:
       return contextOf<BasecardConfigV1::BasecardConfigHALInterface>(getBasecardConfigSession(index));
-    case kContextRFConfig:
+    case kDeviceContextRFConfig:
       return contextOf<RFConfigV1::RFConfigHALInterface>(getRFConfigSession(index));
-    case kContextListMode:
+    case kDeviceContextListMode:
       return contextOf<listmodehal::ListModeHALInterface>(getListModeSession(index));
-    case kContextSelfCal:
+    case kDeviceContextSelfCal:
       return contextOf<selfcalhal::SelfCalHALInterface>(getSelfCalSession(index));
-    case kContextRouting:
+    case kDeviceContextRouting:
       return contextOf<routinghal::RoutingHALInterface>(getRoutingSession(index));
-    case kContextReservation:
+    case kDeviceContextReservation:
       return contextOf<reservationhal::ReservationHALInterface>(getReservationSession(index));
-    case kContextSecondLOConfig:
+    case kDeviceContextSecondLOConfig:
       return contextOf<LOConfigV1::LOConfigHALInterface>(getSecondLOConfigSession(index));
-    case kContextSettings:
+    case kDeviceContextSettings:
       return contextOf<settingshal::SettingsHALInterface>(getSettingsSession());
-    case kContextVarnLo:
+    case kDeviceContextVarnLo:
       return contextOf<varnLo::varnLoHalInterface>(getVarnLoSession(index));
-    case kContextDataAccess:
+    case kDeviceContextDataAccess:
       return contextOf<dataaccesshal::DataAccessHALInterface>(dataAccess_.get());
     default:
       return unservedContext();

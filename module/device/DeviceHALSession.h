@@ -51,21 +51,6 @@ namespace kx7402hal {
 
 class AutoFpgaSession;
 
-// Context kinds; the numbering is shared with the system HAL.
-enum DeviceContextKind : uint32_t {
-  kContextLOConfig = 1,
-  kContextBasecardConfig = 7,
-  kContextRFConfig = 8,
-  kContextListMode = 22,
-  kContextSelfCal = 24,
-  kContextRouting = 25,
-  kContextReservation = 28,
-  kContextSecondLOConfig = 29,
-  kContextSettings = 30,
-  kContextVarnLo = 31,
-  kContextDataAccess = 32,
-};
-
 // List-mode participants registered with the driver beside the side's own id.
 constexpr uint16_t kListModeResourceIdAO = 2400;
 constexpr uint16_t kListModeResourceIdAI = 2401;
