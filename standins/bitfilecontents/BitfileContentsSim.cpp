@@ -1,80 +1,56 @@
 // The bitfile-contents library: looks a resource's bitfile text up in a table the test fills.
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "standins/bitfilecontents/BitfileContentsControl.h"
+#include "standins/common/StandinKit.h"
 
 namespace kxbfcsim {
 namespace {
 
-struct Entry {
-  std::unique_ptr<std::string> contents;  // stable address while handed out
-};
-
 struct Model {
-  std::mutex mutex;
-  std::map<std::string, Entry> entries;
-  std::vector<std::unique_ptr<std::string>> replaced;  // texts handed out before a change
-  int32_t returnValue = 0;
-  std::vector<Call> log;
+  std::map<std::string, std::unique_ptr<std::string>> contents;  // stable addresses while handed out
+  std::vector<std::unique_ptr<std::string>> replaced;            // texts handed out before a change
 };
 
-Model& model() {
-  static Model m;
-  return m;
+kxstandin::Library<Model>& library() {
+  static kxstandin::Library<Model> instance;
+  return instance;
 }
-
-using Lock = std::lock_guard<std::mutex>;
 
 }  // namespace
 
-void reset() {
-  Model& m = model();
-  Lock lock(m.mutex);
-  m.entries.clear();
-  m.replaced.clear();
-  m.returnValue = 0;
-  m.log.clear();
-}
+void reset() { library().reset(); }
 
 void setContents(const std::string& resourceName, const std::string& contents) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Entry& entry = m.entries[resourceName];
-  if (entry.contents) m.replaced.push_back(std::move(entry.contents));
-  entry.contents = std::make_unique<std::string>(contents);
+  auto m = library().locked();
+  std::unique_ptr<std::string>& entry = m->contents[resourceName];
+  if (entry) m->replaced.push_back(std::move(entry));
+  entry = std::make_unique<std::string>(contents);
 }
 
-void setReturnValue(int32_t value) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  m.returnValue = value;
-}
+void setReturnValue(int32_t value) { library().kit().program("getBFcontents", value); }
 
 std::vector<Call> calls() {
-  Model& m = model();
-  Lock lock(m.mutex);
-  return m.log;
+  std::vector<Call> out;
+  for (const kxstandin::Call& c : library().kit().calls())
+    out.push_back(Call{c.texts[0], c.args[0] == 0, static_cast<int>(c.args[1])});
+  return out;
 }
 
 }  // namespace kxbfcsim
 
 using namespace kxbfcsim;
 
-extern "C" {
-
-#ifndef KXBFCSIM_WITHOUT_FUNCTION
-int32_t getBFcontents(const char* resourceName, int isCalSession, char** contents) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  m.log.push_back(Call{resourceName ? resourceName : "", resourceName == nullptr, isCalSession});
+// The programmed value is returned whatever the table holds.
+extern "C" int32_t getBFcontents(const char* resourceName, int isCalSession, char** contents) {
+  auto e = library().enter(
+      "getBFcontents",
+      {kxstandin::addr(resourceName), static_cast<uint64_t>(static_cast<int64_t>(isCalSession))},
+      {kxstandin::text(resourceName)});
   if (resourceName != nullptr && contents != nullptr) {
-    auto it = m.entries.find(resourceName);
-    if (it != m.entries.end() && it->second.contents) *contents = &(*it->second.contents)[0];
+    auto it = e.model.contents.find(resourceName);
+    if (it != e.model.contents.end() && it->second) *contents = &(*it->second)[0];
   }
-  return m.returnValue;
+  return e.call.finish();
 }
-#endif
-
-}  // extern "C"

@@ -1,6 +1,6 @@
 // A calibration library: its six entries log their calls and return what the test
-// programmed (standins/calibration/CalibrationControl.h). The build without
-// KXCALSIM_WITH_STANDALONE lacks "kxMQT2Cal_StandaloneSelfCalibrate".
+// programmed (standins/calibration/CalibrationControl.h). KXCALSIM_LIBRARY is the file name
+// the build gets; a variant hides "kxMQT2Cal_StandaloneSelfCalibrate" by its version script.
 #include <cstdio>
 #include <cstring>
 
@@ -25,20 +25,18 @@ KXCAL_API int32_t kxMQT2Cal_SelfCalibrate(const char* resource, const char* text
   return kxcalsim_enterEntry(KXCALSIM_LIBRARY, KXCALSIM_SELF_CALIBRATE, resource, text, 0, nullptr);
 }
 
-#if KXCALSIM_WITH_STANDALONE
 KXCAL_API int32_t kxMQT2Cal_StandaloneSelfCalibrate(const char* resource, const char* text) {
   return kxcalsim_enterEntry(KXCALSIM_LIBRARY, KXCALSIM_STANDALONE, resource, text, 0, nullptr);
 }
-#endif
 
-KXCAL_API int32_t kxMQT2Cal_ACQOSelfCalibrateRange(const char* resource, const char* text, int64_t value, double d0,
-                                                   double d1, double d2, double d3) {
+KXCAL_API int32_t kxMQT2Cal_ACQOSelfCalibrateRange(const char* resource, const char* text, int64_t value,
+                                                   double d0, double d1, double d2, double d3) {
   const double d[4] = {d0, d1, d2, d3};
   return kxcalsim_enterEntry(KXCALSIM_LIBRARY, KXCALSIM_ACQO_RANGE, resource, text, value, d);
 }
 
-KXCAL_API int32_t kxMQT2Cal_WAVOSelfCalibrateRange(const char* resource, const char* text, int64_t value, double d0,
-                                                   double d1, double d2, double d3) {
+KXCAL_API int32_t kxMQT2Cal_WAVOSelfCalibrateRange(const char* resource, const char* text, int64_t value,
+                                                   double d0, double d1, double d2, double d3) {
   const double d[4] = {d0, d1, d2, d3};
   return kxcalsim_enterEntry(KXCALSIM_LIBRARY, KXCALSIM_WAVO_RANGE, resource, text, value, d);
 }

@@ -1,4 +1,5 @@
-// State of the calibration stand-ins: results, delays, rendezvous, call logs, text handles.
+// State of the calibration stand-ins: delays, rendezvous, text handles; the entries' results and
+// call log are the kit's.
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "standins/calibration/CalibrationControl.h"
+#include "standins/common/StandinKit.h"
 
 #define KXCALSIM_API extern "C" __attribute__((visibility("default")))
 
@@ -20,21 +22,31 @@ struct KrStr {
 
 namespace {
 
+// The entries' names, by number.
+constexpr const char* kEntryNames[KXCALSIM_ENTRY_COUNT] = {
+    "",
+    "kxMQT2Cal_IntermediateSelfTestDevice",
+    "kxMQT2Cal_SelfCalibrate",
+    "kxMQT2Cal_StandaloneSelfCalibrate",
+    "kxMQT2Cal_ACQOSelfCalibrateRange",
+    "kxMQT2Cal_WAVOSelfCalibrateRange",
+    "KRDLLStatus",
+};
+
 struct EntryState {
-  int32_t result = 0;
   uint32_t delayMs = 0;
   bool throws = false;
   uint32_t parties = 0;
   uint32_t rendezvousTimeoutMs = 0;
-  int calls = 0;
   int finished = 0;
-  bool called = false;
-  kxcalsim_Call last{};
 };
 
+// Calls are logged as they enter: texts library, resource, text; args value and the four
+// reals' bits.
 struct State {
   std::mutex mutex;
   std::condition_variable changed;
+  kxstandin::Kit kit;
   EntryState entries[KXCALSIM_ENTRY_COUNT];
   int inside = 0;
   int maxInside = 0;
@@ -70,6 +82,7 @@ KXCALSIM_API void kxcalsim_reset(void) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   for (EntryState& e : s.entries) e = EntryState{};
+  s.kit.reset();
   s.maxInside = s.inside;
   s.selfTestResult = 0;
   s.selfTestHasText = false;
@@ -80,8 +93,7 @@ KXCALSIM_API void kxcalsim_reset(void) {
 }
 
 KXCALSIM_API void kxcalsim_setResult(int entry, int32_t result) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  if (validEntry(entry)) state().entries[entry].result = result;
+  if (validEntry(entry)) state().kit.program(kEntryNames[entry], result);
 }
 
 KXCALSIM_API void kxcalsim_setDelayMs(int entry, uint32_t ms) {
@@ -109,8 +121,7 @@ KXCALSIM_API void kxcalsim_setSelfTest(int32_t testResult, const char* text) {
 }
 
 KXCALSIM_API int kxcalsim_callCount(int entry) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return validEntry(entry) ? state().entries[entry].calls : 0;
+  return validEntry(entry) ? static_cast<int>(state().kit.callCount(kEntryNames[entry])) : 0;
 }
 
 KXCALSIM_API int kxcalsim_finishedCount(int entry) {
@@ -124,9 +135,15 @@ KXCALSIM_API int kxcalsim_maxConcurrent(void) {
 }
 
 KXCALSIM_API int kxcalsim_lastCall(int entry, kxcalsim_Call* out) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  if (!validEntry(entry) || !state().entries[entry].called) return 0;
-  *out = state().entries[entry].last;
+  if (!validEntry(entry)) return 0;
+  const std::vector<kxstandin::Call> calls = state().kit.calls(kEntryNames[entry]);
+  if (calls.empty()) return 0;
+  const kxstandin::Call& last = calls.back();
+  copyText(out->library, sizeof out->library, last.texts[0].c_str());
+  copyText(out->resource, sizeof out->resource, last.texts[1].c_str());
+  copyText(out->text, sizeof out->text, last.texts[2].c_str());
+  out->value = static_cast<int64_t>(last.args[0]);
+  for (int i = 0; i < 4; ++i) out->d[i] = kxstandin::real(last.args[1 + i]);
   return 1;
 }
 
@@ -168,32 +185,33 @@ KXCALSIM_API int32_t kxcalsim_runEngineCleanup(void) {
   return proc == nullptr ? -1 : proc(context);
 }
 
-KXCALSIM_API int32_t kxcalsim_enterEntry(const char* library, int entry, const char* resource, const char* text,
-                                         int64_t value, const double* d) {
+KXCALSIM_API int32_t kxcalsim_enterEntry(const char* library, int entry, const char* resource,
+                                         const char* text, int64_t value, const double* d) {
   State& s = state();
   std::unique_lock<std::mutex> lock(s.mutex);
   if (!validEntry(entry)) return -1;
   EntryState& e = s.entries[entry];
-  ++e.calls;
-  e.called = true;
-  copyText(e.last.library, sizeof e.last.library, library);
-  copyText(e.last.resource, sizeof e.last.resource, resource);
-  copyText(e.last.text, sizeof e.last.text, text);
-  e.last.value = value;
-  for (int i = 0; i < 4; ++i) e.last.d[i] = d != nullptr ? d[i] : 0.0;
+  std::vector<uint64_t> args{static_cast<uint64_t>(value)};
+  for (int i = 0; i < 4; ++i) args.push_back(kxstandin::bits(d != nullptr ? d[i] : 0.0));
+  const std::optional<kxstandin::Programmed> programmed = s.kit.take(kEntryNames[entry]);
+  int32_t result = programmed ? programmed->code : 0;
+  s.kit.record(kxstandin::Call{kEntryNames[entry],
+                               std::move(args),
+                               {kxstandin::text(library), kxstandin::text(resource), kxstandin::text(text)},
+                               result});
   ++s.inside;
   ++s.insideByEntry[entry];
   if (s.inside > s.maxInside) s.maxInside = s.inside;
   s.changed.notify_all();
 
-  int32_t result = e.result;
   const bool throws = e.throws;
   if (e.parties > 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e.rendezvousTimeoutMs);
     const uint32_t parties = e.parties;
     // Once enough calls met, later ones pass at once.
-    if (!s.changed.wait_until(lock, deadline, [&] { return s.insideByEntry[entry] >= static_cast<int>(parties) ||
-                                                          s.entries[entry].parties == 0; })) {
+    if (!s.changed.wait_until(lock, deadline, [&] {
+          return s.insideByEntry[entry] >= static_cast<int>(parties) || s.entries[entry].parties == 0;
+        })) {
       result = -1;
     } else {
       s.entries[entry].parties = 0;
@@ -243,7 +261,8 @@ KXCALSIM_API void kxcalsim_engineCall(const char* line) {
   state().engineLog.append(line).append("\n");
 }
 
-KXCALSIM_API int32_t kxcalsim_registerCleanup(const char* how, int32_t (*proc)(void*), void* context, int32_t mode) {
+KXCALSIM_API int32_t kxcalsim_registerCleanup(const char* how, int32_t (*proc)(void*), void* context,
+                                              int32_t mode) {
   std::lock_guard<std::mutex> lock(state().mutex);
   State& s = state();
   s.engineLog.append(how)

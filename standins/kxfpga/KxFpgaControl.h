@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/StandinKit.h"
+
 namespace kxfpgasim {
 
 // The stand-in's own failure codes (values of its choice).
@@ -26,12 +28,7 @@ constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 // One logged call. `args` holds every non-text argument in order (session and FIFO first where
 // the function has them; pointers as their address, 0 for NULL); `texts` holds the text
 // arguments in order ("" for NULL, whose address in `args` order is not kept).
-struct Call {
-  std::string function;
-  std::vector<uint64_t> args;
-  std::vector<std::string> texts;
-  int32_t result = 0;
-};
+using Call = kxstandin::Call;
 
 enum class Direction { HostToTarget, TargetToHost };
 
@@ -39,8 +36,9 @@ enum class Direction { HostToTarget, TargetToHost };
 void reset();
 
 // From now on `function` (e.g. "KxFpgaDll_StopFifo") returns `code`, for the next `times`
-// calls (negative: every call). An error is returned without doing anything; a warning is
-// returned after the call did its work (an error of the call itself wins).
+// calls (negative: every call; 0: nothing changes). An error is returned without doing
+// anything; a warning is returned after the call did its work (an error of the call itself
+// wins).
 void setResult(const std::string& function, int32_t code, int times = -1);
 void clearResults();
 

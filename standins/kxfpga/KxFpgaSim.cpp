@@ -15,10 +15,15 @@
 #include <type_traits>
 
 #include "module/fpga/KxFpgaApi.h"
+#include "standins/common/StandinKit.h"
 #include "standins/kxfpga/KxFpgaControl.h"
+#include "standins/kxfpga/OpenClose.h"
 
 namespace kxfpgasim {
 namespace {
+
+using kxstandin::addr;
+using kxstandin::text;
 
 struct Fifo {
   FifoState state;
@@ -33,54 +38,42 @@ struct Session {
   std::map<uint32_t, Fifo> fifos;
 };
 
-struct Forced {
-  int32_t code = 0;
-  int remaining = -1;
-};
-
 struct FifoName {
   std::string name;
   Direction direction;
 };
 
 struct Model {
-  std::mutex mutex;
   std::condition_variable changed;
   std::map<uint32_t, Session> sessions;
   uint32_t nextSession = 1;
   uint32_t lastSession = 0;
   std::vector<FifoName> fifoNames;
   std::map<uint32_t, size_t> actualDepths;
-  std::map<std::string, Forced> forced;
-  std::vector<Call> log;
   size_t blocked = 0;
   std::vector<std::unique_ptr<char>> contextTokens;  // distinct addresses for contexts
+
+  uint32_t openSession() {
+    const uint32_t handle = nextSession++;
+    sessions[handle];
+    lastSession = handle;
+    return handle;
+  }
+  bool closeSession(uint32_t session) {
+    const bool known = sessions.erase(session) != 0;
+    changed.notify_all();  // waiters on a closed session return with an error
+    return known;
+  }
 };
 
-Model& model() {
-  static Model m;
-  return m;
+using Library = kxstandin::Library<Model>;
+using Entry = Library::Entry;
+using Lock = Library::Lock;
+
+Library& library() {
+  static Library instance;
+  return instance;
 }
-
-using Lock = std::unique_lock<std::mutex>;
-
-// Takes the programmed result of a function, counting down a limited one.
-int32_t forcedResult(Model& m, const char* function) {
-  auto it = m.forced.find(function);
-  if (it == m.forced.end()) return 0;
-  const int32_t code = it->second.code;
-  if (it->second.remaining > 0 && --it->second.remaining == 0) m.forced.erase(it);
-  return code;
-}
-
-int32_t finish(Model& m, Call&& call, int32_t forced, int32_t result) {
-  if (result == 0 && forced > 0) result = forced;
-  call.result = result;
-  m.log.push_back(std::move(call));
-  return result;
-}
-
-uint64_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 Session* findSession(Model& m, uint32_t session) {
   auto it = m.sessions.find(session);
@@ -122,27 +115,46 @@ void drain(Fifo& f) {
 
 size_t freeSpace(const FifoState& s) { return s.depth - s.filled - s.acquired; }
 
-int32_t setProperty(const char* name, uint32_t session, uint32_t fifo, uint32_t property, uint64_t bits) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{name, {session, fifo, property, bits}, {}, 0};
-  const int32_t forced = forcedResult(m, name);
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+// What the host may take next: free places to fill, or sent words not yet acquired.
+size_t available(const FifoState& s, Direction direction) {
+  return direction == Direction::HostToTarget ? freeSpace(s) : s.filled - s.acquired;
+}
+
+// The checks and the wait that reads, writes and acquires share: a configured FIFO of the
+// wanted direction (with nothing acquired, for a plain read or write), `count` within its
+// depth, and `count` elements available within the time-out. On success `*ready` is the FIFO.
+int32_t awaitElements(Entry& e, Direction wanted, uint32_t session, uint32_t fifo, bool argumentsValid,
+                      bool plain, size_t count, uint32_t timeout, Fifo** ready) {
+  Model& m = e.model;
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
+  Direction direction{};
+  const int32_t rc = findFifo(m, session, fifo, &f, &direction);
+  if (rc != 0) return rc;
+  if (!argumentsValid) return kErrInvalidArgument;
+  if (!f->state.configured || direction != wanted || (plain && f->state.acquired != 0)) return kErrFifoState;
+  if (count > f->state.depth) return kErrInvalidArgument;
+  auto enough = [&] { return available(m.sessions[session].fifos[fifo].state, wanted) >= count; };
+  if (!waitFor(m, e.lock, session, timeout, enough))
+    return findSession(m, session) ? kErrFifoTimeout : kErrInvalidSession;
+  *ready = &m.sessions[session].fifos[fifo];
+  return 0;
+}
+
+int32_t setProperty(const char* name, uint32_t session, uint32_t fifo, uint32_t property, uint64_t bits) {
+  auto e = library().enter(name, {session, fifo, property, bits});
+  if (e.call.failed()) return e.call.finish();
+  Fifo* f = nullptr;
+  const int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
   if (rc == 0) f->properties[property] = bits;
-  return finish(m, std::move(call), forced, rc);
+  return e.call.finish(rc);
 }
 
 template <typename T>
 int32_t getProperty(const char* name, uint32_t session, uint32_t fifo, uint32_t property, T* value) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{name, {session, fifo, property, addr(value)}, {}, 0};
-  const int32_t forced = forcedResult(m, name);
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter(name, {session, fifo, property, addr(value)});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
+  int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
   if (rc == 0 && value == nullptr) rc = kErrInvalidArgument;
   if (rc == 0) {
     auto it = f->properties.find(property);
@@ -153,32 +165,34 @@ int32_t getProperty(const char* name, uint32_t session, uint32_t fifo, uint32_t 
       *value = static_cast<T>(bits);
     }
   }
-  return finish(m, std::move(call), forced, rc);
+  return e.call.finish(rc);
+}
+
+// A plain read or write: `move` copies the elements between the caller's buffer and the ring
+// and gives what remains (words to read, or free places).
+template <typename Move>
+int32_t transfer(const char* name, Direction wanted, uint32_t session, uint32_t fifo, const uint64_t* data,
+                 size_t count, uint32_t timeout, size_t* remaining, Move move) {
+  auto e = library().enter(name, {session, fifo, addr(data), count, timeout, addr(remaining)});
+  if (e.call.failed()) return e.call.finish();
+  Fifo* f = nullptr;
+  const int32_t rc =
+      awaitElements(e, wanted, session, fifo, data != nullptr || count == 0, true, count, timeout, &f);
+  if (rc != 0) return e.call.finish(rc);
+  const size_t left = move(*f);
+  if (remaining != nullptr) *remaining = left;
+  return e.call.finish();
 }
 
 int32_t acquire(const char* name, Direction wanted, uint32_t session, uint32_t fifo, uint64_t** elements,
                 size_t count, uint32_t timeout, size_t* acquired, size_t* remaining) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{name, {session, fifo, addr(elements), count, timeout, addr(acquired), addr(remaining)}, {}, 0};
-  const int32_t forced = forcedResult(m, name);
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e =
+      library().enter(name, {session, fifo, addr(elements), count, timeout, addr(acquired), addr(remaining)});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  Direction direction{};
-  int32_t rc = findFifo(m, session, fifo, &f, &direction);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
-  if (elements == nullptr || acquired == nullptr)
-    return finish(m, std::move(call), forced, kErrInvalidArgument);
-  if (!f->state.configured || direction != wanted) return finish(m, std::move(call), forced, kErrFifoState);
-  auto available = [&]() -> size_t {
-    FifoState& s = m.sessions[session].fifos[fifo].state;
-    return wanted == Direction::HostToTarget ? freeSpace(s) : s.filled - s.acquired;
-  };
-  if (count > f->state.depth) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  if (!waitFor(m, lock, session, timeout, [&] { return available() >= count; })) {
-    return finish(m, std::move(call), forced, findSession(m, session) ? kErrFifoTimeout : kErrInvalidSession);
-  }
-  f = &m.sessions[session].fifos[fifo];
+  const int32_t rc = awaitElements(e, wanted, session, fifo, elements != nullptr && acquired != nullptr,
+                                   false, count, timeout, &f);
+  if (rc != 0) return e.call.finish(rc);
   FifoState& s = f->state;
   const size_t start = wanted == Direction::HostToTarget ? (f->head + s.filled + s.acquired) % s.depth
                                                          : (f->head + s.acquired) % s.depth;
@@ -187,8 +201,8 @@ int32_t acquire(const char* name, Direction wanted, uint32_t session, uint32_t f
   *elements = s.buffer.data() + start;
   *acquired = got;
   s.acquired += got;
-  if (remaining != nullptr) *remaining = available();
-  return finish(m, std::move(call), forced, 0);
+  if (remaining != nullptr) *remaining = available(s, wanted);
+  return e.call.finish();
 }
 
 }  // namespace
@@ -196,113 +210,85 @@ int32_t acquire(const char* name, Direction wanted, uint32_t session, uint32_t f
 // ---- test control ------------------------------------------------------------------------------
 
 void reset() {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   m.sessions.clear();
   m.nextSession = 1;
   m.lastSession = 0;
   m.fifoNames.clear();
   m.actualDepths.clear();
-  m.forced.clear();
-  m.log.clear();
+  library().kit().reset();
   m.changed.notify_all();
 }
 
 void setResult(const std::string& function, int32_t code, int times) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  if (times == 0) return;
-  m.forced[function] = Forced{code, times};
+  library().kit().program(function, code, times);
 }
-
-void clearResults() {
-  Model& m = model();
-  Lock lock(m.mutex);
-  m.forced.clear();
-}
-
-std::vector<Call> calls() {
-  Model& m = model();
-  Lock lock(m.mutex);
-  return m.log;
-}
-
-std::vector<Call> calls(const std::string& function) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  std::vector<Call> out;
-  for (const Call& c : m.log)
-    if (c.function == function) out.push_back(c);
-  return out;
-}
-
-size_t callCount(const std::string& function) { return calls(function).size(); }
-
-void clearCalls() {
-  Model& m = model();
-  Lock lock(m.mutex);
-  m.log.clear();
-}
+void clearResults() { library().kit().clearResults(); }
+std::vector<Call> calls() { return library().kit().calls(); }
+std::vector<Call> calls(const std::string& function) { return library().kit().calls(function); }
+size_t callCount(const std::string& function) { return library().kit().callCount(function); }
+void clearCalls() { library().kit().clearCalls(); }
 
 std::vector<uint32_t> openSessions() {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   std::vector<uint32_t> out;
   for (const auto& s : m.sessions) out.push_back(s.first);
   return out;
 }
 
 uint32_t lastSession() {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   return m.lastSession;
 }
 
 size_t reservedContexts() {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   size_t n = 0;
   for (const auto& s : m.sessions) n += s.second.contexts.size();
   return n;
 }
 
 void assertIrq(uint32_t mask) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   for (auto& s : m.sessions) s.second.irqs |= mask;
   m.changed.notify_all();
 }
 
 void assertIrq(uint32_t session, uint32_t mask) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   if (Session* s = findSession(m, session)) s->irqs |= mask;
   m.changed.notify_all();
 }
 
 uint32_t assertedIrqs(uint32_t session) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   Session* s = findSession(m, session);
   return s ? s->irqs : 0;
 }
 
 size_t blockedWaiters() {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   return m.blocked;
 }
 
 uint32_t addFifo(const std::string& name, Direction direction) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   m.fifoNames.push_back(FifoName{name, direction});
   return static_cast<uint32_t>(m.fifoNames.size() - 1);
 }
 
 void setActualDepth(uint32_t fifo, size_t depth) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   if (depth == 0) {
     m.actualDepths.erase(fifo);
   } else {
@@ -311,24 +297,24 @@ void setActualDepth(uint32_t fifo, size_t depth) {
 }
 
 std::optional<FifoState> fifoState(uint32_t session, uint32_t fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   Fifo* f = nullptr;
   if (findFifo(m, session, fifo, &f, nullptr) != 0) return std::nullopt;
   return f->state;
 }
 
 std::vector<uint64_t> received(uint32_t session, uint32_t fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   Fifo* f = nullptr;
   if (findFifo(m, session, fifo, &f, nullptr) != 0) return {};
   return f->received;
 }
 
 bool fpgaSend(uint32_t session, uint32_t fifo, const std::vector<uint64_t>& words) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   Fifo* f = nullptr;
   Direction direction{};
   if (findFifo(m, session, fifo, &f, &direction) != 0 || direction != Direction::TargetToHost) return false;
@@ -340,8 +326,8 @@ bool fpgaSend(uint32_t session, uint32_t fifo, const std::vector<uint64_t>& word
 }
 
 std::optional<uint64_t> fifoProperty(uint32_t session, uint32_t fifo, uint32_t property) {
-  Model& m = model();
-  Lock lock(m.mutex);
+  auto locked = library().locked();
+  Model& m = locked.model;
   Fifo* f = nullptr;
   if (findFifo(m, session, fifo, &f, nullptr) != 0) return std::nullopt;
   auto it = f->properties.find(property);
@@ -359,194 +345,115 @@ extern "C" {
 
 int32_t KxFpgaDll_Open(const char* bitfile, const char* signature, const char* resource, uint32_t attribute,
                        uint32_t* session) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_Open",
-            {addr(bitfile), addr(signature), addr(resource), attribute, addr(session)},
-            {bitfile ? bitfile : "", signature ? signature : "", resource ? resource : ""},
-            0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_Open");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  if (bitfile == nullptr || session == nullptr)
-    return finish(m, std::move(call), forced, kErrInvalidArgument);
-  const uint32_t handle = m.nextSession++;
-  m.sessions[handle];
-  m.lastSession = handle;
-  *session = handle;
-  return finish(m, std::move(call), forced, 0);
+  return openSession(library(), "KxFpgaDll_Open", bitfile, signature, resource, attribute, session,
+                     kErrInvalidArgument);
 }
 
 int32_t KxFpgaDll_Close(uint32_t session, uint32_t attribute) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_Close", {session, attribute}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_Close");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  const bool known = m.sessions.erase(session) != 0;
-  m.changed.notify_all();  // waiters on a closed session return with an error
-  return finish(m, std::move(call), forced, known ? 0 : kErrInvalidSession);
+  return closeSession(library(), "KxFpgaDll_Close", session, attribute, kErrInvalidSession);
 }
 
 int32_t KxFpgaDll_FindFifoPrivate(uint32_t session, const char* name, int32_t reserved, uint32_t* fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_FindFifoPrivate",
-            {session, static_cast<uint64_t>(static_cast<int64_t>(reserved)), addr(fifo)},
-            {name ? name : ""},
-            0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_FindFifoPrivate");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  if (findSession(m, session) == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
-  if (name == nullptr || fifo == nullptr) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  for (size_t i = 0; i < m.fifoNames.size(); ++i) {
-    if (m.fifoNames[i].name == name) {
+  auto e = library().enter("KxFpgaDll_FindFifoPrivate",
+                           {session, static_cast<uint64_t>(static_cast<int64_t>(reserved)), addr(fifo)},
+                           {text(name)});
+  if (e.call.failed()) return e.call.finish();
+  if (findSession(e.model, session) == nullptr) return e.call.finish(kErrInvalidSession);
+  if (name == nullptr || fifo == nullptr) return e.call.finish(kErrInvalidArgument);
+  for (size_t i = 0; i < e.model.fifoNames.size(); ++i) {
+    if (e.model.fifoNames[i].name == name) {
       *fifo = static_cast<uint32_t>(i);
-      return finish(m, std::move(call), forced, 0);
+      return e.call.finish();
     }
   }
-  return finish(m, std::move(call), forced, kErrFifoNotFound);
+  return e.call.finish(kErrFifoNotFound);
 }
 
 int32_t KxFpgaDll_ReserveIrqContext(uint32_t session, void** context) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_ReserveIrqContext", {session, addr(context)}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_ReserveIrqContext");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  Session* s = findSession(m, session);
-  if (s == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
-  if (context == nullptr) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  m.contextTokens.emplace_back(new char(0));
-  void* token = m.contextTokens.back().get();
+  auto e = library().enter("KxFpgaDll_ReserveIrqContext", {session, addr(context)});
+  if (e.call.failed()) return e.call.finish();
+  Session* s = findSession(e.model, session);
+  if (s == nullptr) return e.call.finish(kErrInvalidSession);
+  if (context == nullptr) return e.call.finish(kErrInvalidArgument);
+  e.model.contextTokens.emplace_back(new char(0));
+  void* token = e.model.contextTokens.back().get();
   s->contexts.insert(token);
   *context = token;
-  return finish(m, std::move(call), forced, 0);
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_UnreserveIrqContext(uint32_t session, void* context) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_UnreserveIrqContext", {session, addr(context)}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_UnreserveIrqContext");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  Session* s = findSession(m, session);
-  if (s == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
+  auto e = library().enter("KxFpgaDll_UnreserveIrqContext", {session, addr(context)});
+  if (e.call.failed()) return e.call.finish();
+  Session* s = findSession(e.model, session);
+  if (s == nullptr) return e.call.finish(kErrInvalidSession);
   const bool known = s->contexts.erase(context) != 0;
-  return finish(m, std::move(call), forced, known ? 0 : kErrInvalidContext);
+  return e.call.finish(known ? 0 : kErrInvalidContext);
 }
 
 int32_t KxFpgaDll_WaitOnIrqs(uint32_t session, void* context, uint32_t irqs, uint32_t timeout,
                              uint32_t* irqsAsserted, uint8_t* timedOut) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_WaitOnIrqs",
-            {session, addr(context), irqs, timeout, addr(irqsAsserted), addr(timedOut)},
-            {},
-            0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_WaitOnIrqs");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_WaitOnIrqs",
+                           {session, addr(context), irqs, timeout, addr(irqsAsserted), addr(timedOut)});
+  if (e.call.failed()) return e.call.finish();
+  Model& m = e.model;
   Session* s = findSession(m, session);
-  if (s == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
-  if (s->contexts.count(context) == 0) return finish(m, std::move(call), forced, kErrInvalidContext);
-  if (timedOut == nullptr) return finish(m, std::move(call), forced, kErrInvalidArgument);
+  if (s == nullptr) return e.call.finish(kErrInvalidSession);
+  if (s->contexts.count(context) == 0) return e.call.finish(kErrInvalidContext);
+  if (timedOut == nullptr) return e.call.finish(kErrInvalidArgument);
   const bool fired =
-      waitFor(m, lock, session, timeout, [&] { return (m.sessions[session].irqs & irqs) != 0; });
+      waitFor(m, e.lock, session, timeout, [&] { return (m.sessions[session].irqs & irqs) != 0; });
   s = findSession(m, session);
-  if (s == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
+  if (s == nullptr) return e.call.finish(kErrInvalidSession);
   if (irqsAsserted != nullptr) *irqsAsserted = s->irqs & irqs;
   *timedOut = fired ? 0 : 1;
-  return finish(m, std::move(call), forced, 0);
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_AcknowledgeIrqs(uint32_t session, uint32_t irqs) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_AcknowledgeIrqs", {session, irqs}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_AcknowledgeIrqs");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  Session* s = findSession(m, session);
-  if (s == nullptr) return finish(m, std::move(call), forced, kErrInvalidSession);
+  auto e = library().enter("KxFpgaDll_AcknowledgeIrqs", {session, irqs});
+  if (e.call.failed()) return e.call.finish();
+  Session* s = findSession(e.model, session);
+  if (s == nullptr) return e.call.finish(kErrInvalidSession);
   s->irqs &= ~irqs;
-  return finish(m, std::move(call), forced, 0);
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_ReadFifoU64(uint32_t session, uint32_t fifo, uint64_t* data, size_t count, uint32_t timeout,
                               size_t* elementsRemaining) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{
-      "KxFpgaDll_ReadFifoU64", {session, fifo, addr(data), count, timeout, addr(elementsRemaining)}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_ReadFifoU64");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  Fifo* f = nullptr;
-  Direction direction{};
-  int32_t rc = findFifo(m, session, fifo, &f, &direction);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
-  if (data == nullptr && count != 0) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  if (!f->state.configured || direction != Direction::TargetToHost || f->state.acquired != 0) {
-    return finish(m, std::move(call), forced, kErrFifoState);
-  }
-  if (count > f->state.depth) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  auto ready = [&] { return m.sessions[session].fifos[fifo].state.filled >= count; };
-  if (!waitFor(m, lock, session, timeout, ready)) {
-    return finish(m, std::move(call), forced, findSession(m, session) ? kErrFifoTimeout : kErrInvalidSession);
-  }
-  f = &m.sessions[session].fifos[fifo];
-  FifoState& s = f->state;
-  for (size_t i = 0; i < count; ++i) data[i] = s.buffer[(f->head + i) % s.depth];
-  f->head = (f->head + count) % s.depth;
-  s.filled -= count;
-  if (elementsRemaining != nullptr) *elementsRemaining = s.filled;
-  return finish(m, std::move(call), forced, 0);
+  return transfer("KxFpgaDll_ReadFifoU64", Direction::TargetToHost, session, fifo, data, count, timeout,
+                  elementsRemaining, [&](Fifo& f) {
+                    FifoState& s = f.state;
+                    for (size_t i = 0; i < count; ++i) data[i] = s.buffer[(f.head + i) % s.depth];
+                    f.head = (f.head + count) % s.depth;
+                    s.filled -= count;
+                    return s.filled;
+                  });
 }
 
 int32_t KxFpgaDll_WriteFifoU64(uint32_t session, uint32_t fifo, const uint64_t* data, size_t count,
                                uint32_t timeout, size_t* emptyElementsRemaining) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_WriteFifoU64",
-            {session, fifo, addr(data), count, timeout, addr(emptyElementsRemaining)},
-            {},
-            0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_WriteFifoU64");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
-  Fifo* f = nullptr;
-  Direction direction{};
-  int32_t rc = findFifo(m, session, fifo, &f, &direction);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
-  if (data == nullptr && count != 0) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  if (!f->state.configured || direction != Direction::HostToTarget || f->state.acquired != 0) {
-    return finish(m, std::move(call), forced, kErrFifoState);
-  }
-  if (count > f->state.depth) return finish(m, std::move(call), forced, kErrInvalidArgument);
-  auto ready = [&] { return freeSpace(m.sessions[session].fifos[fifo].state) >= count; };
-  if (!waitFor(m, lock, session, timeout, ready)) {
-    return finish(m, std::move(call), forced, findSession(m, session) ? kErrFifoTimeout : kErrInvalidSession);
-  }
-  f = &m.sessions[session].fifos[fifo];
-  FifoState& s = f->state;
-  for (size_t i = 0; i < count; ++i) s.buffer[(f->head + s.filled + i) % s.depth] = data[i];
-  s.filled += count;
-  drain(*f);
-  if (emptyElementsRemaining != nullptr) *emptyElementsRemaining = freeSpace(s);
-  return finish(m, std::move(call), forced, 0);
+  return transfer("KxFpgaDll_WriteFifoU64", Direction::HostToTarget, session, fifo, data, count, timeout,
+                  emptyElementsRemaining, [&](Fifo& f) {
+                    FifoState& s = f.state;
+                    for (size_t i = 0; i < count; ++i) s.buffer[(f.head + s.filled + i) % s.depth] = data[i];
+                    s.filled += count;
+                    drain(f);
+                    return freeSpace(s);
+                  });
 }
 
 int32_t KxFpgaDll_ConfigureFifo2(uint32_t session, uint32_t fifo, size_t requestedDepth,
                                  size_t* actualDepth) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_ConfigureFifo2", {session, fifo, requestedDepth, addr(actualDepth)}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_ConfigureFifo2");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_ConfigureFifo2", {session, fifo, requestedDepth, addr(actualDepth)});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
-  if (requestedDepth == 0 || actualDepth == nullptr)
-    return finish(m, std::move(call), forced, kErrInvalidArgument);
-  if (f->state.started) return finish(m, std::move(call), forced, kErrFifoState);
-  auto it = m.actualDepths.find(fifo);
-  const size_t depth = it == m.actualDepths.end() ? requestedDepth : it->second;
+  const int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
+  if (rc != 0) return e.call.finish(rc);
+  if (requestedDepth == 0 || actualDepth == nullptr) return e.call.finish(kErrInvalidArgument);
+  if (f->state.started) return e.call.finish(kErrFifoState);
+  auto it = e.model.actualDepths.find(fifo);
+  const size_t depth = it == e.model.actualDepths.end() ? requestedDepth : it->second;
   FifoState& s = f->state;
   s.buffer.resize(depth);  // words already in the buffer stay
   s.depth = depth;
@@ -555,35 +462,29 @@ int32_t KxFpgaDll_ConfigureFifo2(uint32_t session, uint32_t fifo, size_t request
   s.acquired = 0;
   f->head = 0;
   *actualDepth = depth;
-  return finish(m, std::move(call), forced, 0);
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_StartFifo(uint32_t session, uint32_t fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_StartFifo", {session, fifo}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_StartFifo");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_StartFifo", {session, fifo});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
   Direction direction{};
-  int32_t rc = findFifo(m, session, fifo, &f, &direction);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
-  if (!f->state.configured) return finish(m, std::move(call), forced, kErrFifoState);
+  const int32_t rc = findFifo(e.model, session, fifo, &f, &direction);
+  if (rc != 0) return e.call.finish(rc);
+  if (!f->state.configured) return e.call.finish(kErrFifoState);
   f->state.started = true;
   if (direction == Direction::HostToTarget) drain(*f);
-  m.changed.notify_all();
-  return finish(m, std::move(call), forced, 0);
+  e.model.changed.notify_all();
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_StopFifo(uint32_t session, uint32_t fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_StopFifo", {session, fifo}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_StopFifo");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_StopFifo", {session, fifo});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
+  const int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
+  if (rc != 0) return e.call.finish(rc);
   // Stopping an idle or unconfigured FIFO is fine. In-flight elements are dropped and the ring
   // rewinds; the buffer's words are kept.
   FifoState& s = f->state;
@@ -591,8 +492,8 @@ int32_t KxFpgaDll_StopFifo(uint32_t session, uint32_t fifo) {
   s.filled = 0;
   s.acquired = 0;
   f->head = 0;
-  m.changed.notify_all();
-  return finish(m, std::move(call), forced, 0);
+  e.model.changed.notify_all();
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_AcquireFifoReadElementsU64(uint32_t session, uint32_t fifo, uint64_t** elements,
@@ -610,19 +511,16 @@ int32_t KxFpgaDll_AcquireFifoWriteElementsU64(uint32_t session, uint32_t fifo, u
 }
 
 int32_t KxFpgaDll_ReleaseFifoElements(uint32_t session, uint32_t fifo, size_t count) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_ReleaseFifoElements", {session, fifo, count}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_ReleaseFifoElements");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_ReleaseFifoElements", {session, fifo, count});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
   Direction direction{};
-  int32_t rc = findFifo(m, session, fifo, &f, &direction);
-  if (rc != 0) return finish(m, std::move(call), forced, rc);
+  const int32_t rc = findFifo(e.model, session, fifo, &f, &direction);
+  if (rc != 0) return e.call.finish(rc);
   FifoState& s = f->state;
   // An unconfigured FIFO has no ring to advance (its depth is 0).
-  if (!s.configured) return finish(m, std::move(call), forced, kErrFifoState);
-  if (count > s.acquired) return finish(m, std::move(call), forced, kErrInvalidArgument);
+  if (!s.configured) return e.call.finish(kErrFifoState);
+  if (count > s.acquired) return e.call.finish(kErrInvalidArgument);
   s.acquired -= count;
   if (direction == Direction::HostToTarget) {
     s.filled += count;
@@ -631,21 +529,18 @@ int32_t KxFpgaDll_ReleaseFifoElements(uint32_t session, uint32_t fifo, size_t co
     f->head = (f->head + count) % s.depth;
     s.filled -= count;
   }
-  m.changed.notify_all();
-  return finish(m, std::move(call), forced, 0);
+  e.model.changed.notify_all();
+  return e.call.finish();
 }
 
 int32_t KxFpgaDll_GetPeerToPeerFifoEndpoint(uint32_t session, uint32_t fifo, uint32_t* endpoint) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_GetPeerToPeerFifoEndpoint", {session, fifo, addr(endpoint)}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_GetPeerToPeerFifoEndpoint");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_GetPeerToPeerFifoEndpoint", {session, fifo, addr(endpoint)});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
+  int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
   if (rc == 0 && endpoint == nullptr) rc = kErrInvalidArgument;
   if (rc == 0) *endpoint = 0x100u + fifo;
-  return finish(m, std::move(call), forced, rc);
+  return e.call.finish(rc);
 }
 
 int32_t KxFpgaDll_SetFifoPropertyI32(uint32_t session, uint32_t fifo, uint32_t property, int32_t value) {
@@ -681,15 +576,12 @@ int32_t KxFpgaDll_GetFifoPropertyPtr(uint32_t session, uint32_t fifo, uint32_t p
 }
 
 int32_t KxFpgaDll_CommitFifoConfiguration(uint32_t session, uint32_t fifo) {
-  Model& m = model();
-  Lock lock(m.mutex);
-  Call call{"KxFpgaDll_CommitFifoConfiguration", {session, fifo}, {}, 0};
-  const int32_t forced = forcedResult(m, "KxFpgaDll_CommitFifoConfiguration");
-  if (forced < 0) return finish(m, std::move(call), forced, forced);
+  auto e = library().enter("KxFpgaDll_CommitFifoConfiguration", {session, fifo});
+  if (e.call.failed()) return e.call.finish();
   Fifo* f = nullptr;
-  int32_t rc = findFifo(m, session, fifo, &f, nullptr);
+  const int32_t rc = findFifo(e.model, session, fifo, &f, nullptr);
   if (rc == 0) f->state.committed = true;
-  return finish(m, std::move(call), forced, rc);
+  return e.call.finish(rc);
 }
 
 }  // extern "C"

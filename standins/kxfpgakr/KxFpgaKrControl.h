@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/common/StandinKit.h"
+
 namespace kxfpgakrsim {
 
 // Handles are far from the FPGA interface library stand-in's 1, 2, ..., so a test can tell
@@ -18,18 +20,13 @@ constexpr int32_t kErrInvalidArgument = -62005;  // NULL bitfile or session poin
 
 // One logged call: `args` holds the non-text arguments in order (pointers as addresses, 0 for
 // NULL); `texts` the text arguments ("" for NULL).
-struct Call {
-  std::string function;
-  std::vector<uint64_t> args;
-  std::vector<std::string> texts;
-  int32_t result = 0;
-};
+using Call = kxstandin::Call;
 
 // No sessions, no programmed results, empty log.
 void reset();
 // `function` ("KxFpgaKr_Open" or "KxFpgaKr_Close") returns `code` for the next `times` calls
-// (negative: every call). An error is returned without doing anything; a warning after the
-// call did its work.
+// (negative: every call; 0: nothing changes). An error is returned without doing anything; a
+// warning after the call did its work.
 void setResult(const std::string& function, int32_t code, int times = -1);
 
 std::vector<Call> calls();

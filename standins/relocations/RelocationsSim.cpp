@@ -1,9 +1,9 @@
-// Installation-relocation library stand-in: answers get_relocated_dir from a table the
-// test fills through RelocationsControl.h, and logs every question.
+// Installation-relocation library stand-in: answers get_relocated_dir from the results a test
+// programmed per name (RelocationsControl.h), and logs every question.
 #include <cstring>
 #include <map>
-#include <mutex>
 
+#include "standins/common/StandinKit.h"
 #include "standins/relocations/RelocationsControl.h"
 
 #define KXRELOCSIM_API __attribute__((visibility("default")))
@@ -11,84 +11,66 @@
 namespace kxrelocsim {
 namespace {
 
-struct Answer {
-  int32_t result = 0;
-  std::string text;
-  bool unterminated = false;
-  char fill = 0;
-};
+constexpr const char* kEntry = "get_relocated_dir";
 
-struct State {
-  std::mutex mutex;
-  std::map<std::string, Answer> answers;
-  std::vector<std::string> asked;
-  std::vector<int32_t> sizes;
+// An answer is the programmed result of the name; its detail is the text to copy out.
+struct Model {
+  std::map<std::string, char> unterminated;  // names that fill the whole buffer with a character
 };
 
 // Destroyed when the library is unloaded; only the table's loader calls in, never at exit.
-State& state() {
-  static State instance;
+kxstandin::Library<Model>& library() {
+  static kxstandin::Library<Model> instance;
   return instance;
 }
 
 }  // namespace
 
-KXRELOCSIM_API void reset() {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().answers.clear();
-  state().asked.clear();
-  state().sizes.clear();
-}
+KXRELOCSIM_API void reset() { library().reset(); }
 
 KXRELOCSIM_API void setAnswer(const char* name, int32_t result, const char* text) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  Answer& answer = state().answers[name];
-  answer = Answer{};
-  answer.result = result;
-  answer.text = text != nullptr ? text : "";
+  auto m = library().locked();
+  m->unterminated.erase(name);
+  library().kit().program(kEntry, result, kxstandin::kEveryCall, kxstandin::text(text), std::string(name));
 }
 
 KXRELOCSIM_API void setUnterminatedAnswer(const char* name, char fill) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  Answer& answer = state().answers[name];
-  answer = Answer{};
-  answer.result = 1;
-  answer.unterminated = true;
-  answer.fill = fill;
+  auto m = library().locked();
+  m->unterminated[name] = fill;
+  library().kit().program(kEntry, 1, kxstandin::kEveryCall, {}, std::string(name));
 }
 
 KXRELOCSIM_API std::vector<std::string> askedNames() {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().asked;
+  std::vector<std::string> names;
+  for (const kxstandin::Call& c : library().kit().calls()) names.push_back(c.texts[0]);
+  return names;
 }
 
 KXRELOCSIM_API std::vector<int32_t> announcedSizes() {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().sizes;
+  std::vector<int32_t> sizes;
+  for (const kxstandin::Call& c : library().kit().calls()) sizes.push_back(static_cast<int32_t>(c.args[1]));
+  return sizes;
 }
 
 }  // namespace kxrelocsim
 
-#ifndef KXRELOCSIM_WITHOUT_ENTRY_POINT
 extern "C" KXRELOCSIM_API int32_t get_relocated_dir(const char* name, char* buffer, int32_t size) {
   using namespace kxrelocsim;
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().asked.push_back(name != nullptr ? name : "");
-  state().sizes.push_back(size);
+  auto e =
+      library().enter(kEntry, {kxstandin::addr(buffer), static_cast<uint64_t>(static_cast<int64_t>(size))},
+                      {kxstandin::text(name)});
   if (name == nullptr) return 0;
-  auto found = state().answers.find(name);
-  if (found == state().answers.end()) return 0;
-  const Answer& answer = found->second;
-  if (answer.result > 0 && buffer != nullptr && size > 0) {
-    if (answer.unterminated) {
-      memset(buffer, answer.fill, static_cast<size_t>(size));
+  if (e.call.code() > 0 && buffer != nullptr && size > 0) {
+    auto fill = e.model.unterminated.find(name);
+    if (fill != e.model.unterminated.end()) {
+      memset(buffer, fill->second, static_cast<size_t>(size));
     } else {
+      const std::string text = e.call.detail();
       const size_t room = static_cast<size_t>(size) - 1;
-      const size_t length = answer.text.size() < room ? answer.text.size() : room;
-      memcpy(buffer, answer.text.data(), length);
+      const size_t length = text.size() < room ? text.size() : room;
+      memcpy(buffer, text.data(), length);
       buffer[length] = '\0';
     }
   }
-  return answer.result;
+  return e.call.finish();
 }
-#endif

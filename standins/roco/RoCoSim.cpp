@@ -11,20 +11,13 @@
 
 #include "kxerr_status.h"
 #include "module/routing/RoCoLib.h"
+#include "standins/common/StandinKit.h"
 #include "standins/roco/RoCoControl.h"
 
 #define KXROCOSIM_API __attribute__((visibility("default")))
 
 namespace kxrocosim {
 namespace {
-
-struct Rule {
-  std::string entry;
-  int32_t code;
-  std::string match;
-  int times;
-  std::string detail;
-};
 
 struct Route {
   std::string source;
@@ -36,10 +29,10 @@ struct Container {
   std::vector<std::string> names;
 };
 
+// The kit logs each call as its line and holds the results failCall programs.
 struct State {
   std::mutex mutex;
-  std::vector<std::string> log;
-  std::vector<Rule> rules;
+  kxstandin::Kit kit;
   std::map<std::string, std::vector<std::string>> terminals;
   std::map<uint32_t, Route> routes;
   std::map<void*, int> sessions;      // handle -> number shown in the log
@@ -49,7 +42,6 @@ struct State {
   int nextSession = 1;
   int nextAttributes = 1;
   uint32_t nextRoute = 1;
-  bool logging = true;
 };
 
 State& state() {
@@ -59,8 +51,9 @@ State& state() {
 
 using Lock = std::lock_guard<std::mutex>;
 
+// A line starts with the entry's name.
 void logLine(State& s, const std::string& line) {
-  if (s.logging) s.log.push_back(line);
+  s.kit.record(kxstandin::Call{line.substr(0, line.find(' ')), {}, {line}, 0});
 }
 
 void writeStatus(kxerr_Status* status, int32_t code, const std::string& json) {
@@ -80,20 +73,15 @@ std::string defaultDetail(const std::string& entry, int32_t code) {
   return "{\"kxrocosim_debug\":{\"entry\":\"" + entry + "\",\"code\":" + std::to_string(code) + "}}";
 }
 
-// A programmed result for this call; true when the call must stop (an error).
-bool programmed(State& s, const std::string& entry, std::initializer_list<std::string> texts,
+// A programmed result for this call, reported through its status; true when the call must stop
+// (an error).
+bool programmed(State& s, const std::string& entry, const std::vector<std::string>& texts,
                 kxerr_Status* status) {
-  for (auto it = s.rules.begin(); it != s.rules.end(); ++it) {
-    if (it->entry != entry) continue;
-    bool matches = it->match.empty();
-    for (const std::string& text : texts) matches = matches || text == it->match;
-    if (!matches) continue;
-    const int32_t code = it->code;
-    writeStatus(status, code, it->detail.empty() ? defaultDetail(entry, code) : it->detail);
-    if (it->times > 0 && --it->times == 0) s.rules.erase(it);
-    return code < 0;
-  }
-  return false;
+  const std::optional<kxstandin::Programmed> result = s.kit.take(entry, texts);
+  if (!result) return false;
+  writeStatus(status, result->code,
+              result->detail.empty() ? defaultDetail(entry, result->code) : result->detail);
+  return result->code < 0;
 }
 
 bool fail(kxerr_Status* status, const std::string& entry, int32_t code) {
@@ -147,8 +135,7 @@ void routeOperation(const char* entry, void* session, uint32_t id, int32_t from,
 KXROCOSIM_API void reset() {
   State& s = state();
   Lock lock(s.mutex);
-  s.log.clear();
-  s.rules.clear();
+  s.kit.reset();
   s.terminals.clear();
   s.routes.clear();
   // Handles are only ever looked up in these tables, never followed, before the entry
@@ -163,44 +150,24 @@ KXROCOSIM_API void reset() {
   s.nextSession = 1;
   s.nextAttributes = 1;
   s.nextRoute = 1;
-  s.logging = true;
 }
 
-KXROCOSIM_API void setLogging(bool on) {
-  State& s = state();
-  Lock lock(s.mutex);
-  s.logging = on;
-}
-
-KXROCOSIM_API void clearLog() {
-  State& s = state();
-  Lock lock(s.mutex);
-  s.log.clear();
-}
+KXROCOSIM_API void setLogging(bool on) { state().kit.setLogging(on); }
+KXROCOSIM_API void clearLog() { state().kit.clearCalls(); }
 
 KXROCOSIM_API std::vector<std::string> callLog() {
-  State& s = state();
-  Lock lock(s.mutex);
-  return s.log;
+  std::vector<std::string> lines;
+  for (const kxstandin::Call& c : state().kit.calls()) lines.push_back(c.texts[0]);
+  return lines;
 }
 
-KXROCOSIM_API size_t callCount(const std::string& entry) {
-  State& s = state();
-  Lock lock(s.mutex);
-  size_t count = 0;
-  for (const std::string& line : s.log) {
-    if (line.compare(0, entry.size(), entry) == 0 &&
-        (line.size() == entry.size() || line[entry.size()] == ' '))
-      ++count;
-  }
-  return count;
-}
+KXROCOSIM_API size_t callCount(const std::string& entry) { return state().kit.callCount(entry); }
 
+// Rules queue up: a call takes the first that fits.
 KXROCOSIM_API void failCall(const std::string& entry, int32_t code, const std::string& match, int times,
                             const char* detail) {
-  State& s = state();
-  Lock lock(s.mutex);
-  s.rules.push_back(Rule{entry, code, match, times, detail != nullptr ? detail : ""});
+  state().kit.queue(entry, code, times, detail != nullptr ? detail : "",
+                    match.empty() ? std::nullopt : std::optional<std::string>(match));
 }
 
 KXROCOSIM_API void setTerminals(const std::string& device, const std::vector<std::string>& names) {
@@ -308,7 +275,7 @@ KXROCOSIM_API void kxrocoapi_destroyRoute(void* session, uint32_t id, kxerr_Stat
 }
 
 // Calls with a session and texts only: log, programmed result, session check.
-static bool sessionCall(const char* entry, void* session, std::initializer_list<std::string> texts,
+static bool sessionCall(const char* entry, void* session, const std::vector<std::string>& texts,
                         kxerr_Status* status) {
   State& s = state();
   Lock lock(s.mutex);
