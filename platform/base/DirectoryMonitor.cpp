@@ -15,7 +15,7 @@
 #include "platform/base/Sync.h"
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/JsonCursor.h"
 
 namespace kxafa {
 namespace internal {
@@ -175,10 +175,7 @@ class DirectoryMonitorImpl {
         if (!forever && kxapal::getMonotonicTimeNs() < deadline) continue;
         if (kxerr_setCodeWithLocation(&status, kxapalerr_operationTimedOut,
                                       KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_operationTimedOut), nullptr)) {
-          const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-          char* cursor = kxerr_getJsonCursor(&status, 0);
-          char* inner = cursor != nullptr ? kxerr_jsonOpenObject(cursor, "kxafa_debug", grow) : nullptr;
-          if (inner != nullptr) kxerr_jsonAddUInt(inner, "requested_timeout_ms", timeoutMs, grow);
+          kxerr::detailCursor(status).openObject("kxafa_debug").addUInt("requested_timeout_ms", timeoutMs);
         }
         return 0;
       }

@@ -5,7 +5,7 @@
 #include <cstdarg>
 
 #include "platform/error/Codes.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/InternalErrorDetail.h"
 #include "platform/error/Status.h"
 #include "platform/error/Trace.h"
 
@@ -16,20 +16,12 @@ namespace {
 // shorter; the code is already set.
 void addLoaderDetail(kxerr_Status& status, const char* debug, const char* key, const char* value,
                      const char* linkerMessage) {
-  const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-  char* cursor = kxerr_getJsonCursor(&status, 0);
-  if (cursor == nullptr) return;
-
-  char* inner = kxerr_jsonOpenObject(cursor, "kxdynlib_debug", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "debug", debug, grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, key, value != nullptr ? value : "", grow);
-  if (inner == nullptr) return;
-  cursor = kxerr_jsonCloseObject(inner);
-
-  inner = kxerr_jsonOpenObject(cursor, "internal_error", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "api", "dlerror", grow);
-  if (inner != nullptr)
-    kxerr_jsonAddString(inner, "string", linkerMessage != nullptr ? linkerMessage : "", grow);
+  kxerr::JsonCursor detail = kxerr::detailCursor(status);
+  detail.openObject("kxdynlib_debug")
+      .addString("debug", debug)
+      .addString(key, value != nullptr ? value : "")
+      .close();
+  kxerr::addDlerrorDetail(detail, linkerMessage);
 }
 
 int formatBounded(char* out, size_t room, const char* format, ...) {

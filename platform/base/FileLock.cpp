@@ -1,28 +1,19 @@
 #include "platform/base/FileLock.h"
 
 #include <errno.h>
-#include <string.h>
 #include <sys/file.h>
 
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/InternalErrorDetail.h"
 
 namespace kxafa {
 namespace internal {
 
 void setErrnoError(kxerr_Status& status, int32_t code, const kxerr_SourceLocation* site, int errnoValue) {
   if (!kxerr_setCodeWithLocation(&status, code, site, nullptr)) return;
-  const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-  char* cursor = kxerr_getJsonCursor(&status, 0);
-  if (cursor == nullptr) return;
-  char* inner = kxerr_jsonOpenObject(cursor, "internal_error", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "api", "errno", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddInt(inner, "code", errnoValue, grow);
-  char buffer[256];
-  const char* text = strerror_r(errnoValue, buffer, sizeof buffer);
-  if (inner != nullptr && text != nullptr && text[0] != '\0')
-    kxerr_jsonAddString(inner, "string", text, grow);
+  kxerr::JsonCursor detail = kxerr::detailCursor(status);
+  kxerr::addErrnoDetail(detail, errnoValue);
 }
 
 class FileLockImpl {

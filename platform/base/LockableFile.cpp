@@ -9,7 +9,6 @@
 #include "platform/base/FileLock.h"
 #include "platform/error/Exception.h"
 #include "platform/error/JsonCursor.h"
-#include "platform/error/JsonDetail.h"
 
 namespace kxjsonconfig {
 
@@ -17,10 +16,7 @@ namespace {
 
 // Appends {"type":"comment","comment":text} to the ordered items.
 void addComment(kxerr::JsonCursor& items, const char* text) {
-  char* inner = kxerr_jsonOpenObject(items.cursor, nullptr, items.grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "type", "comment", items.grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "comment", text, items.grow);
-  items.cursor = kxerr_jsonCloseObject(inner);
+  items.openObject(nullptr).addString("type", "comment").addString("comment", text).close();
 }
 
 // Sets `code` at `site` with the errno detail (when errnoValue is not 0) and the

@@ -101,6 +101,60 @@ JsonCursor& JsonCursor::addElaboration(const char* text) {
   return *this;
 }
 
+JsonCursor& JsonCursor::addEmpty() {
+  cursor = insertItem(cursor, grow, {literal("{\"type\":\"empty\"}")});
+  return *this;
+}
+
+JsonCursor& JsonCursor::addString(const char* key, const char* value) {
+  cursor = kxerr_jsonAddString(cursor, key, value, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::addInt(const char* key, int value) {
+  cursor = kxerr_jsonAddInt(cursor, key, value, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::addUInt(const char* key, unsigned value) {
+  cursor = kxerr_jsonAddUInt(cursor, key, value, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::addULong(const char* key, unsigned long value) {
+  cursor = kxerr_jsonAddULong(cursor, key, value, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::addBool(const char* key, bool value) {
+  cursor = kxerr_jsonAddBool(cursor, key, value, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::addRaw(const char* key, const char* json) {
+  cursor = kxerr_jsonAddRaw(cursor, key, json, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::openObject(const char* key) {
+  cursor = kxerr_jsonOpenObject(cursor, key, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::openArray(const char* key) {
+  cursor = kxerr_jsonOpenArray(cursor, key, grow);
+  return *this;
+}
+
+JsonCursor& JsonCursor::close() {
+  cursor = kxerr_jsonCloseObject(cursor);
+  return *this;
+}
+
+JsonCursor detailCursor(kxerr_Status& status, uint32_t room) {
+  return JsonCursor{kxerr_getJsonCursor(&status, room), {&kxerr_statusGrowCallback, &status}};
+}
+
 }  // namespace kxerr
 
 namespace kxmxl {

@@ -9,14 +9,27 @@
 
 namespace kxerr {
 
-// The position at which item builders append, with the way to grow the text.
+// The position at which builders append, with the way to grow the text.
 // A null cursor (cursor == nullptr) ignores every write, so chains need no checks.
-// A NULL usage name or text writes nothing and leaves a null cursor.
+// A write that finds no room or a NULL name or text writes nothing and leaves a
+// null cursor: nothing after it lands in the wrong place.
 struct JsonCursor {
   char* cursor = nullptr;
   kxerr_JsonGrowCallback grow = {nullptr, nullptr};
 
   bool isNull() const { return cursor == nullptr; }
+
+  // "key":value members; a NULL key writes a bare array element.
+  JsonCursor& addString(const char* key, const char* value);
+  JsonCursor& addInt(const char* key, int value);
+  JsonCursor& addUInt(const char* key, unsigned value);
+  JsonCursor& addULong(const char* key, unsigned long value);
+  JsonCursor& addBool(const char* key, bool value);
+  JsonCursor& addRaw(const char* key, const char* json);
+  // "key":{} or "key":[]; the writes that follow go inside it until close().
+  JsonCursor& openObject(const char* key);
+  JsonCursor& openArray(const char* key);
+  JsonCursor& close();
 
   // {"type":"usage","usage":name,"value":value,"value_type":"int32_t"}
   JsonCursor& addUsageInt32(const char* usage, int32_t value);
@@ -26,7 +39,13 @@ struct JsonCursor {
   JsonCursor& addUsageString(const char* usage, const char* value);
   // {"type":"elaboration","usage":text}
   JsonCursor& addElaboration(const char* text);
+  // {"type":"empty"}
+  JsonCursor& addEmpty();
 };
+
+// A cursor at the end of the status's detail object, growing through the status; null
+// when the status has no detail to write into. `room` asks for that many free bytes first.
+JsonCursor detailCursor(kxerr_Status& status, uint32_t room = 0);
 
 }  // namespace kxerr
 

@@ -14,7 +14,7 @@
 
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/InternalErrorDetail.h"
 #include "platform/error/Status.h"
 
 namespace kxsysq {
@@ -22,26 +22,14 @@ namespace kxsysq {
 namespace {
 
 // Sets `code` at `site` and, when taken, adds "internal_error" {"api":"errno","code",
-// "string"} and "kxsysq_debug" {...}, whose members `addDebug(cursor, grow)` writes and
-// whose next cursor it returns.
+// "string"} and "kxsysq_debug" {...}, whose members `addDebug(cursor)` writes.
 template <class AddDebug>
 void setSysqError(kxerr_Status& status, int32_t code, const kxerr_SourceLocation* site, int errnoValue,
                   AddDebug&& addDebug) {
   if (!kxerr_setCodeWithLocation(&status, code, site, nullptr)) return;
-  const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-  char* cursor = kxerr_getJsonCursor(&status, 0);
-  if (cursor == nullptr) return;
-  char* inner = kxerr_jsonOpenObject(cursor, "internal_error", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "api", "errno", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddInt(inner, "code", errnoValue, grow);
-  char message[256];
-  const char* text = strerror_r(errnoValue, message, sizeof message);
-  if (inner != nullptr && text != nullptr && text[0] != '\0')
-    inner = kxerr_jsonAddString(inner, "string", text, grow);
-  if (inner == nullptr) return;
-  cursor = kxerr_jsonCloseObject(inner);
-  inner = kxerr_jsonOpenObject(cursor, "kxsysq_debug", grow);
-  if (inner != nullptr) addDebug(inner, grow);
+  kxerr::JsonCursor detail = kxerr::detailCursor(status);
+  kxerr::addErrnoDetail(detail, errnoValue).openObject("kxsysq_debug");
+  addDebug(detail);
 }
 
 void setMemoryFull(kxerr_Status& status, const kxerr_SourceLocation* site) {
@@ -95,9 +83,8 @@ void readWholeFile(const char* path, kxhtl::StatusVector& out, kxerr_Status& sta
   if (file == nullptr) {
     const int error = errno;
     setSysqError(status, kxapalerr_resourceNotFound, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_resourceNotFound),
-                 error, [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                   cursor = kxerr_jsonAddString(cursor, "desc", "error opening file", grow);
-                   if (cursor != nullptr) kxerr_jsonAddString(cursor, "filename", path, grow);
+                 error, [&](kxerr::JsonCursor& debug) {
+                   debug.addString("desc", "error opening file").addString("filename", path);
                  });
     return;
   }
@@ -123,12 +110,11 @@ void readWholeFile(const char* path, kxhtl::StatusVector& out, kxerr_Status& sta
   if (size < 0 || got != static_cast<size_t>(size)) {
     const int error = size < 0 ? seekError : (ferror(file) ? errno : 0);
     setSysqError(status, kxapalerr_osFault, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_osFault), error,
-                 [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                   cursor = kxerr_jsonAddString(cursor, "desc", "didn't read full content of file", grow);
-                   if (cursor != nullptr)
-                     cursor = kxerr_jsonAddInt(cursor, "fileSize", static_cast<int>(size), grow);
-                   if (cursor != nullptr) cursor = kxerr_jsonAddULong(cursor, "fread_return", got, grow);
-                   if (cursor != nullptr) kxerr_jsonAddString(cursor, "filename", path, grow);
+                 [&](kxerr::JsonCursor& debug) {
+                   debug.addString("desc", "didn't read full content of file")
+                       .addInt("fileSize", static_cast<int>(size))
+                       .addULong("fread_return", got)
+                       .addString("filename", path);
                  });
     free(buffer);
     fclose(file);
@@ -170,21 +156,16 @@ void makeDirectory(const char* path, kxerr_Status& status) {
     if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return;
     setSysqError(status, kxapalerr_objectNameCollision,
                  KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_objectNameCollision), error,
-                 [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                   cursor = kxerr_jsonAddString(cursor, "desc", "path exist but not a dir", grow);
-                   if (cursor != nullptr) kxerr_jsonAddString(cursor, "path", path, grow);
+                 [&](kxerr::JsonCursor& debug) {
+                   debug.addString("desc", "path exist but not a dir").addString("path", path);
                  });
   } else if (error == ENOENT) {
     setSysqError(status, kxapalerr_resourceNotFound, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_resourceNotFound),
-                 error, [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                   kxerr_jsonAddString(cursor, "desc", "parent not found", grow);
-                 });
+                 error, [&](kxerr::JsonCursor& debug) { debug.addString("desc", "parent not found"); });
   } else {
-    setSysqError(status, kxapalerr_osFault, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_osFault), error,
-                 [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                   cursor = kxerr_jsonAddString(cursor, "desc", "mkdir failed", grow);
-                   if (cursor != nullptr) kxerr_jsonAddString(cursor, "path", path, grow);
-                 });
+    setSysqError(
+        status, kxapalerr_osFault, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_osFault), error,
+        [&](kxerr::JsonCursor& debug) { debug.addString("desc", "mkdir failed").addString("path", path); });
   }
 }
 
@@ -256,9 +237,7 @@ void getUserConfigDirImpl(bool create, kxhtl::StatusString& out, kxerr_Status& s
     if (error != 0 || found == nullptr) {
       setSysqError(status, kxapalerr_resourceNotFound,
                    KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_resourceNotFound), error,
-                   [&](char* cursor, kxerr_JsonGrowCallback grow) {
-                     kxerr_jsonAddString(cursor, "desc", "getpwuid_r failed", grow);
-                   });
+                   [&](kxerr::JsonCursor& debug) { debug.addString("desc", "getpwuid_r failed"); });
       return;
     }
     base.assign(found->pw_dir, status);

@@ -176,3 +176,132 @@ TEST(JsonCursor, MissingTextLeavesTheItemOutAndTheCursorNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nested detail written with the raw writers and a check after each step, as
+// hand-built detail does; returns where the top level continues, or nullptr.
+char* writeByHand(kxerr_Status& status) {
+  const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
+  char* cursor = kxerr_getJsonCursor(&status, 0);
+  if (cursor == nullptr) return nullptr;
+  char* inner = kxerr_jsonOpenObject(cursor, "internal_error", grow);
+  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "api", "errno", grow);
+  if (inner != nullptr) inner = kxerr_jsonAddInt(inner, "code", -2, grow);
+  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "string", "No \"such\" file", grow);
+  if (inner == nullptr) return nullptr;
+  cursor = kxerr_jsonCloseObject(inner);
+  inner = kxerr_jsonOpenObject(cursor, "debug", grow);
+  if (inner != nullptr) inner = kxerr_jsonAddUInt(inner, "u", 4000000000u, grow);
+  if (inner != nullptr) inner = kxerr_jsonAddULong(inner, "ul", 18446744073709551615ul, grow);
+  if (inner != nullptr) inner = kxerr_jsonAddBool(inner, "b", false, grow);
+  if (inner != nullptr) inner = kxerr_jsonAddRaw(inner, "raw", "[1,{\"x\":null}]", grow);
+  char* list = inner != nullptr ? kxerr_jsonOpenArray(inner, "list", grow) : nullptr;
+  char* element = list != nullptr ? kxerr_jsonOpenObject(list, nullptr, grow) : nullptr;
+  if (element != nullptr) element = kxerr_jsonAddString(element, "type", "comment", grow);
+  if (element == nullptr) return nullptr;
+  list = kxerr_jsonCloseObject(element);
+  if (list != nullptr) list = kxerr_jsonAddInt(list, nullptr, 7, grow);
+  if (list == nullptr) return nullptr;
+  cursor = kxerr_jsonCloseObject(kxerr_jsonCloseArray(list));
+  return kxerr_jsonAddString(cursor, "after", "end", grow);
+}
+
+kxerr::JsonCursor writeWithBuilder(kxerr_Status& status) {
+  kxerr::JsonCursor c = kxerr::detailCursor(status);
+  c.openObject("internal_error")
+      .addString("api", "errno")
+      .addInt("code", -2)
+      .addString("string", "No \"such\" file")
+      .close()
+      .openObject("debug")
+      .addUInt("u", 4000000000u)
+      .addULong("ul", 18446744073709551615ul)
+      .addBool("b", false)
+      .addRaw("raw", "[1,{\"x\":null}]")
+      .openArray("list")
+      .openObject(nullptr)
+      .addString("type", "comment")
+      .close()
+      .addInt(nullptr, 7)
+      .close()
+      .close()
+      .addString("after", "end");
+  return c;
+}
+
+const char kBuiltDetail[] =
+    R"("internal_error":{"api":"errno","code":-2,"string":"No \"such\" file"},)"
+    R"("debug":{"u":4000000000,"ul":18446744073709551615,"b":false,"raw":[1,{"x":null}],)"
+    R"("list":[{"type":"comment"},7]},"after":"end"})";
+
+TEST(JsonCursorBuilder, WritesWhatTheCheckedRawWritersWriteWhereverTheRoomEnds) {
+  // The padding moves the end of the first buffer across every step of the detail: a
+  // buffer that may grow is moved mid-chain, one that may not stops at that step.
+  for (const bool growing : {true, false}) {
+    for (size_t pad = 250; pad <= 505; ++pad) {
+      SCOPED_TRACE(std::string(growing ? "growing" : "fixed") + " pad " + std::to_string(pad));
+      const std::string initial = R"({"pad":")" + std::string(pad - 10, 'p') + R"("})";
+      ASSERT_EQ(initial.size(), pad);
+      StatusHolder byHand(initial.c_str());
+      StatusHolder built(initial.c_str());
+      if (!growing) {
+        byHand.status.reallocJson = &fixedRealloc;
+        built.status.reallocJson = &fixedRealloc;
+      }
+      const char* handEnd = writeByHand(byHand.status);
+      const kxerr::JsonCursor c = writeWithBuilder(built.status);
+      EXPECT_EQ(built.text(), byHand.text());
+      EXPECT_EQ(c.isNull(), handEnd == nullptr);
+      if (growing) {
+        EXPECT_EQ(built.text(), initial.substr(0, initial.size() - 1) + "," + kBuiltDetail);
+        ASSERT_FALSE(c.isNull());
+        EXPECT_EQ(*c.cursor, '}');
+      }
+    }
+  }
+}
+
+TEST(JsonCursorBuilder, StopsAtTheFirstRefusedWriteAndWritesNothingAfterIt) {
+  struct Case {
+    const char* name;
+    void (*refuse)(kxerr::JsonCursor&);
+  };
+  static const std::string big(600, 'x');
+  const std::vector<Case> cases = {
+      {"no room left", [](kxerr::JsonCursor& c) { c.addString("big", big.c_str()); }},
+      {"NULL text", [](kxerr::JsonCursor& c) { c.addString("text", nullptr); }},
+      {"NULL JSON", [](kxerr::JsonCursor& c) { c.addRaw("raw", nullptr); }},
+      {"NULL key of an item", [](kxerr::JsonCursor& c) { c.addUsageString(nullptr, "v"); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    StatusHolder s(R"({"error_constant":"E"})");
+    s.status.reallocJson = &fixedRealloc;
+    kxerr::JsonCursor c = kxerr::detailCursor(s.status);
+    c.openObject("o");
+    ASSERT_FALSE(c.isNull());
+    k.refuse(c);
+    EXPECT_TRUE(c.isNull());
+    // Each of these would fit; written after the refusal they would land at a wrong level.
+    c.addString("s", "1").close().addInt("after", 2).openArray("a").addEmpty().close();
+    EXPECT_TRUE(c.isNull());
+    EXPECT_EQ(s.text(), R"({"error_constant":"E","o":{}})");
+  }
+}
+
+// An allocator that gives no buffer at all.
+bool refusingRealloc(kxerr_Status* status, uint32_t newCapacity) {
+  return newCapacity == 0 && status != nullptr;
+}
+
+TEST(JsonCursorBuilder, StatusWithoutRoomForADetailGivesANullCursor) {
+  kxerr_Status status{-1, 0, &refusingRealloc, nullptr};
+  kxerr::JsonCursor c = kxerr::detailCursor(status);
+  EXPECT_TRUE(c.isNull());
+  c.openObject("o").addString("k", "v").close();
+  EXPECT_TRUE(c.isNull());
+  EXPECT_EQ(status.json, nullptr);
+}
+
+}  // namespace
