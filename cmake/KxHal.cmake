@@ -24,6 +24,12 @@ function(kx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# A target that compiles the module HAL's own sources gets its names: the component of its
+# error sites and the translator that reads its errors (families/ErrorSite.h).
+function(kx_module_names target)
+  target_compile_definitions(${target} PRIVATE KXHAL_COMPONENT="kx7402hal" KXHAL_TRANSLATOR="mxlator_kx7402HAL")
+endfunction()
+
 # A deliverable: hidden visibility, one export list turned into a version
 # script, local binding of its own functions, no undefined symbols.
 function(kx_deliverable target exports_file)

@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "families/ErrorSite.h"
 #include "kxerr_status.h"
 #include "platform/error/Exception.h"
 #include "platform/error/Status.h"
 
-#ifndef KXHAL_COMPONENT
-#error "KXHAL_COMPONENT names the deliverable whose wrappers are compiled"
-#endif
-
-// An error site of the deliverable's own code.
-#define KXHAL_SITE(constant) KXERR_SITE(KXHAL_COMPONENT, constant)
 // Raises -52005 at this line when the condition does not hold.
 #define KXHAL_CHECK(cond)                                                          \
   do {                                                                             \

@@ -26,6 +26,3 @@ constexpr int32_t nKXAPALS100_tStatus_kInvalidParameter =
     static_cast<int32_t>(nKXAPALS100::tStatus::kInvalidParameter);
 constexpr int32_t nKXAPALS100_tStatus_kOperationTimedOut =
     static_cast<int32_t>(nKXAPALS100::tStatus::kOperationTimedOut);
-
-// The component of the module HAL's own error sites.
-#define KXMODULE_COMPONENT "kx7402hal"

@@ -3,7 +3,6 @@
 #include "families/dataaccess/DataAccessErrors.h"
 #include "families/ErrorHandling.h"
 #include "families/dataaccess/DataAccessHooks.h"
-#include "platform/error/JsonCursor.h"
 
 using dataaccesshal::sessionFromHandle;
 using kxhalutil::checkNotNull;
@@ -48,11 +47,7 @@ void da_getAccessorDescriptor(void* session, uint64_t accessor, int32_t* type, c
       return;
     }
     checkNotNull(type);
-    if (needed > *size) {
-      kxerr::throwAtSite(dataaccesshal::codes::kErrorBufferTooSmallForString,
-                         KXHAL_SITE(kxmxl::kErrorBufferTooSmallForString),
-                         [](kxerr_Status& s) { kxmxl::openTranslatorOrderedData(s, KXHAL_TRANSLATOR); });
-    }
+    if (needed > *size) KXHAL_RAISE_WITH(kxmxl::kErrorBufferTooSmallForString, dataaccesshal::translated());
     memcpy(name, descriptor.name.c_str(), needed);
     *size = needed;
     *type = descriptor.type;

@@ -12,8 +12,7 @@ namespace {
 // The reference clock as an owned text; a NULL text is a caller's fault of its own kind.
 std::string referenceClockText(const char* referenceClock) {
   if (referenceClock == nullptr) {
-    kxerr::throwAtSite(kxapalerr_softwareFaultAPALInternalUseOnly,
-                       KXHAL_SITE(kxapalerr_softwareFaultAPALInternalUseOnly));
+    KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   }
   return std::string(referenceClock);
 }

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
-#include <vector>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "module/config/SettingEntries.h"
 #include "platform/error/Exception.h"
@@ -16,8 +16,6 @@
 namespace BasecardConfigV1 {
 
 namespace {
-
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 
 // The driver's forms of the caller's records.
 struct ReferenceClockDriverSetting {
@@ -85,7 +83,7 @@ BasecardConfigSession::BasecardConfigSession(uint32_t index,
                                              std::shared_ptr<vrkhal::iInterfaceProxy_BasecardConfigV1> proxy,
                                              std::shared_ptr<SettleClock> clock)
     : index_(index), proxy_(std::move(proxy)), clock_(std::move(clock)) {
-  if (!proxy_) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!proxy_) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!clock_) clock_ = monotonicSettleClock();
 }
 
@@ -93,7 +91,7 @@ BasecardConfigSession::~BasecardConfigSession() = default;
 
 void BasecardConfigSession::setReferenceClockSource(uint32_t option, uint32_t port,
                                                     const ReferenceClockSetting* settings) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   ReferenceClockDriverSetting record{settings->source, settings->sourceOption, 0};
   switch (settings->source) {
     case 0:
@@ -103,7 +101,7 @@ void BasecardConfigSession::setReferenceClockSource(uint32_t option, uint32_t po
       // A whole number of hertz that fits 32 bits; NaN and infinities fail the range test.
       const double rate = settings->rate;
       if (!(rate >= 0.0 && rate <= 4294967295.0) || std::trunc(rate) != rate)
-        KXERR_RAISE(kComponent, nKXAPALS100_tStatus_kInvalidParameter);
+        KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
       record.rateHz = static_cast<uint32_t>(rate);
       break;
     }
@@ -111,7 +109,7 @@ void BasecardConfigSession::setReferenceClockSource(uint32_t option, uint32_t po
       record.rateHz = 100000000;
       break;
     default:
-      KXERR_RAISE(kComponent, nKXAPALS100_tStatus_kInvalidParameter);
+      KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   }
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_setReferenceClockSource(option, port, &record, status);
@@ -123,11 +121,10 @@ void BasecardConfigSession::setReferenceClockOutputEnable(uint32_t option, uint3
 }
 
 void BasecardConfigSession::setGains(const SettingEntry* settings, uint32_t gainSettingCount) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (gainSettingCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (gainSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   // The caller's sub never reaches the driver.
-  std::vector<SettingEntry> entries(gainSettingCount);
-  for (uint32_t i = 0; i < gainSettingCount; ++i) entries[i] = kxconfig::withoutSub(settings[i]);
+  const kxconfig::DriverEntries<SettingEntry> entries(settings, gainSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_setGains(entries.data(), gainSettingCount, status);
 }
@@ -152,31 +149,29 @@ void BasecardConfigSession::sendMessage(const int32_t* values, uint32_t valueCou
 
 void BasecardConfigSession::checkStatus(const void* primitiveIDs, uint32_t primitiveIDCount,
                                         uint32_t checkMode, void* statusesOut) {
-  if (primitiveIDs == nullptr || statusesOut == nullptr)
-    KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (primitiveIDCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (primitiveIDs == nullptr || statusesOut == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (primitiveIDCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_checkStatus(primitiveIDs, primitiveIDCount, checkMode, statusesOut, status);
 }
 
 void BasecardConfigSession::setAdcFullScale(const AdcFullScaleSetting* settings) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   // Thousandths rounded half up must fit the driver's 32 bits; NaN fails here too.
   const double thousandths = settings->fullScale * 1000.0 + 0.5;
-  if (!(settings->fullScale >= 0.0) || !(thousandths < 4294967296.0))
-    KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!(settings->fullScale >= 0.0) || !(thousandths < 4294967296.0)) KXHAL_RAISE(kxapalerr_invalidParameter);
   AdcFullScaleDriverSetting record{settings->group, settings->id, 0, static_cast<uint32_t>(thousandths)};
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_setAdcFullScale(&record, status);
 }
 
 void BasecardConfigSession::setAdcInputBufferCurrents(const AdcInputBufferCurrentsSetting* settings) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   for (double current : settings->currents)
-    if (current < 0.0) KXERR_RAISE(kComponent, nKXAPALS100_tStatus_kInvalidParameter);
+    if (current < 0.0) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   // The upper test also refuses NaN, which has no code.
   for (double current : settings->currents)
-    if (!(current <= 1260.0)) KXERR_RAISE(kComponent, nKXAPALS100_tStatus_kInvalidParameter);
+    if (!(current <= 1260.0)) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   AdcInputBufferCurrentsDriverSetting record{settings->group, settings->id, 0, {}};
   for (int i = 0; i < 4; ++i)
     record.codes[i] = static_cast<uint8_t>(static_cast<int32_t>(settings->currents[i] / 20.0 + 0.5));
@@ -185,19 +180,19 @@ void BasecardConfigSession::setAdcInputBufferCurrents(const AdcInputBufferCurren
 }
 
 void BasecardConfigSession::setSettlingAfterIO(const SettlingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->BasecardConfigV1_setSettlingAfterIO(settings, settingCount, status);
 }
 
 void BasecardConfigSession::setSettlingAfterLock(const SettlingEntry* settings, uint32_t settingCount) {
   if (settings == nullptr && settingCount == 0) return;
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   for (uint32_t i = 0; i < settingCount; ++i) {
     const SettlingEntry& entry = settings[i];
     if (entry.uid.group != kLockSettleGroup || entry.uid.id != kLockSettleId || entry.uid.sub != 0 ||
         entry.firstTime != entry.secondTime)
-      KXERR_RAISE(kComponent, kxapalerr_resourceNotFound);
+      KXHAL_RAISE(kxapalerr_resourceNotFound);
     settleTime_ = entry.firstTime;
   }
 }
@@ -242,7 +237,7 @@ void BasecardConfigSession::settlePoll() {
     }
     if (expired()) break;
   }
-  if (querySettle() < settle) KXERR_RAISE(kComponent, kxmxl::kErrorPLLLock);
+  if (querySettle() < settle) KXHAL_RAISE(kxmxl::kErrorPLLLock);
 }
 
 }  // namespace BasecardConfigV1

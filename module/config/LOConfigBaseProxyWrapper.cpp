@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "module/config/SettingEntries.h"
 #include "module/config/SettledInterruptWait.h"
@@ -25,7 +26,6 @@ static_assert(offsetof(LOSynthDriverConfiguration, p7) == 4 &&
 
 namespace {
 
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 constexpr uint32_t kContextRecordSize = 24;
 
 // The driver's form of a status-check context record.
@@ -37,22 +37,10 @@ struct DriverCheckStatusContext {
 };
 static_assert(sizeof(DriverCheckStatusContext) == kContextRecordSize, "context record size");
 
-std::vector<SettingEntry> copySettings(const SettingEntry* settings, uint32_t count) {
-  std::vector<SettingEntry> entries(count);
-  for (uint32_t i = 0; i < count; ++i) entries[i] = kxconfig::withoutSub(settings[i]);
-  return entries;
-}
-
-std::vector<FilterEntry> copyFilters(const SettingEntry* settings, uint32_t count) {
-  std::vector<FilterEntry> entries(count);
-  for (uint32_t i = 0; i < count; ++i) entries[i] = kxconfig::filterEntryOf(settings[i]);
-  return entries;
-}
-
 // A double bound for a 32-bit integer: NaN, infinities and values outside int32 are refused
 // instead of reaching an undefined conversion.
 int32_t toInt32Checked(double value) {
-  if (!(value >= -2147483648.0 && value <= 2147483647.0)) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!(value >= -2147483648.0 && value <= 2147483647.0)) KXHAL_RAISE(kxapalerr_invalidParameter);
   return static_cast<int32_t>(value);
 }
 
@@ -62,7 +50,7 @@ LOConfigBaseProxyWrapper::LOConfigBaseProxyWrapper(uint32_t index,
                                                    std::shared_ptr<vrkhal::iInterfaceProxy_LOConfigV1> proxy,
                                                    std::unique_ptr<kxisl::IRQContext> irqContext)
     : index_(index), proxy_(std::move(proxy)), irqContext_(std::move(irqContext)) {
-  if (!proxy_) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!proxy_) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_open(index_, status);
 }
@@ -72,10 +60,9 @@ LOConfigBaseProxyWrapper::~LOConfigBaseProxyWrapper() = default;
 void LOConfigBaseProxyWrapper::setSynthConfiguration(uint32_t synth, const LOSynthConfiguration* settings,
                                                      const AuxParameter* auxParameters,
                                                      uint32_t auxParametersCount) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   // Pairs announced by the count must be there to copy.
-  if (auxParametersCount != 0 && auxParameters == nullptr)
-    KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (auxParametersCount != 0 && auxParameters == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
 
   LOSynthDriverConfiguration record;
   std::memset(&record, 0, sizeof record);
@@ -92,7 +79,7 @@ void LOConfigBaseProxyWrapper::setSynthConfiguration(uint32_t synth, const LOSyn
   // Computed in 64 bits so that the step below the smallest int32 wraps like the driver's byte.
   const int64_t durationSteps = static_cast<int64_t>(toInt32Checked(std::floor(duration / 0.00031))) - 1;
   record.durationSteps = static_cast<uint8_t>(durationSteps & 0xFF);
-  if (settings->divisor == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings->divisor == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   const double divisor = static_cast<double>(settings->divisor);
   const double divisorSteps = std::ceil(((4.0 / divisor) + (10.0 / divisor)) * 0.5 * duration / 0.00000375);
   record.divisorSteps = static_cast<uint8_t>(toInt32Checked(divisorSteps) & 0xFF);
@@ -116,60 +103,58 @@ void LOConfigBaseProxyWrapper::sendMessage(const int32_t* values, uint32_t value
 }
 
 void LOConfigBaseProxyWrapper::setSwitches(const SettingEntry* settings, uint32_t switchSettingCount) {
-  if (settings == nullptr || switchSettingCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  const std::vector<SettingEntry> entries = copySettings(settings, switchSettingCount);
+  if (settings == nullptr || switchSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const kxconfig::DriverEntries<SettingEntry> entries(settings, switchSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setSwitches(entries.data(), switchSettingCount, status);
 }
 
 void LOConfigBaseProxyWrapper::setReservableSwitches(const SettingEntry* settings,
                                                      uint32_t switchSettingCount, uint32_t reservationID) {
-  if (settings == nullptr || switchSettingCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  const std::vector<SettingEntry> entries = copySettings(settings, switchSettingCount);
+  if (settings == nullptr || switchSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const kxconfig::DriverEntries<SettingEntry> entries(settings, switchSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setReservableSwitches(entries.data(), switchSettingCount, reservationID, status);
 }
 
 void LOConfigBaseProxyWrapper::setFilters(const SettingEntry* settings, uint32_t filterSettingCount) {
-  if (filterSettingCount == 0 || settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  const std::vector<FilterEntry> entries = copyFilters(settings, filterSettingCount);
+  if (filterSettingCount == 0 || settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const kxconfig::DriverEntries<FilterEntry> entries(settings, filterSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setFilters(entries.data(), filterSettingCount, status);
 }
 
 void LOConfigBaseProxyWrapper::setReservableFilters(const SettingEntry* settings, uint32_t filterSettingCount,
                                                     uint32_t reservationID) {
-  if (filterSettingCount == 0 || settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  const std::vector<FilterEntry> entries = copyFilters(settings, filterSettingCount);
+  if (filterSettingCount == 0 || settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const kxconfig::DriverEntries<FilterEntry> entries(settings, filterSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setReservableFilters(entries.data(), filterSettingCount, reservationID, status);
 }
 
 void LOConfigBaseProxyWrapper::setGains(const SettingEntry* settings, uint32_t gainSettingCount) {
-  if (settings == nullptr || gainSettingCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  const std::vector<SettingEntry> entries = copySettings(settings, gainSettingCount);
+  if (settings == nullptr || gainSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const kxconfig::DriverEntries<SettingEntry> entries(settings, gainSettingCount);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setGains(entries.data(), gainSettingCount, status);
 }
 
 void LOConfigBaseProxyWrapper::setSettlingAfterIO(const SettlingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setSettlingAfterIO(settings, settingCount, status);
 }
 
 void LOConfigBaseProxyWrapper::setSettlingAfterLock(const SettlingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_setSettlingAfterLock(settings, settingCount, status);
 }
 
-void LOConfigBaseProxyWrapper::setSettling(uint32_t, double) {
-  KXERR_RAISE(kComponent, kxapalerr_featureUnsupported);
-}
+void LOConfigBaseProxyWrapper::setSettling(uint32_t, double) { KXHAL_RAISE(kxapalerr_featureUnsupported); }
 
 void LOConfigBaseProxyWrapper::isSettled(uint8_t which, bool* settled) {
-  if (settled == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (settled == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_isSettled(index_, which, settled, status);
 }
@@ -180,36 +165,25 @@ void LOConfigBaseProxyWrapper::waitInDriver(uint8_t which, uint32_t timeout) {
 }
 
 void LOConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout) {
-  if (!irqContext_) return waitInDriver(which, timeout);
-  uint8_t driverWaits = 0;
-  {
-    kxerr::ApalStatusThrower status;
-    driverWaits = proxy_->LOConfigV1_queryDriverSettleWait(index_, which, status);
-  }
-  if (driverWaits != 0) return waitInDriver(which, timeout);
-
-  bool settled = false;
-  isSettled(which, &settled);
-  if (settled) return;
-
-  uint32_t mask = 0;
-  if (index_ == 0) {
-    mask = 1;
-  } else if (index_ == 1) {
-    mask = 2;
-  } else {
-    KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  }
-  kxisl::waitForSettledInterrupt(
-      *irqContext_, mask, timeout,
-      [this, which](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
+  kxisl::waitUntilSettled(
+      irqContext_.get(), index_, timeout,
+      [&](nKXAPALS100::tStatus& status) {
+        return proxy_->LOConfigV1_queryDriverSettleWait(index_, which, status);
+      },
+      [&] { waitInDriver(which, timeout); },
+      [&] {
+        bool settled = false;
+        isSettled(which, &settled);
+        return settled;
+      },
+      [&](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
         proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
       },
-      [] { KXERR_RAISE(kComponent, kxapalerr_operationTimedOut); });
+      [] { KXHAL_RAISE(kxapalerr_invalidParameter); }, [] { KXHAL_RAISE(kxapalerr_operationTimedOut); });
 }
 
 void LOConfigBaseProxyWrapper::readSynthSelfCalResult(uint32_t synth, SynthSelfCalResult* result) {
-  if (result == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (result == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   SynthSelfCalResult words{};
   {
     kxerr::ApalStatusThrower status;
@@ -225,15 +199,15 @@ void LOConfigBaseProxyWrapper::setEnable(SampleTarget target, uint8_t enable) {
 }
 
 void LOConfigBaseProxyWrapper::readPowerMeterValue(uint32_t powerMeterIndex, void* value) {
-  if (value == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (value == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_readPowerMeterValue(index_, powerMeterIndex, value, status);
 }
 
 void LOConfigBaseProxyWrapper::checkStatus(const void* primitiveIDs, uint32_t primitiveIDCount,
                                            uint32_t checkMode, void* statusesOut) {
-  if (primitiveIDs == nullptr || statusesOut == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  if (primitiveIDCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (primitiveIDs == nullptr || statusesOut == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (primitiveIDCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   proxy_->LOConfigV1_checkStatus(index_, primitiveIDs, primitiveIDCount, checkMode, statusesOut, status);
 }
@@ -241,11 +215,11 @@ void LOConfigBaseProxyWrapper::checkStatus(const void* primitiveIDs, uint32_t pr
 void LOConfigBaseProxyWrapper::checkStatusWithContext(const void* primitiveIDs, uint32_t primitiveIDCount,
                                                       int32_t checkMode, void* statusesOut,
                                                       uint32_t contextSize, CheckStatusContext* contextOut) {
-  if (primitiveIDs == nullptr || statusesOut == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  if (primitiveIDCount == 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  if (contextSize < kContextRecordSize) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (primitiveIDs == nullptr || statusesOut == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (primitiveIDCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (contextSize < kContextRecordSize) KXHAL_RAISE(kxapalerr_invalidParameter);
   // The records are copied back into the caller's memory: it must be there.
-  if (contextOut == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (contextOut == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
 
   const uint32_t count = contextSize / kContextRecordSize;
   std::vector<DriverCheckStatusContext> records(count);

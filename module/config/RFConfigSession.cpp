@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "module/config/SettingEntries.h"
 #include "module/config/SettledInterruptWait.h"
@@ -24,35 +25,10 @@ static_assert(
 
 namespace {
 
-using kxconfig::filterEntryOf;
+using kxconfig::DriverEntries;
+using kxconfig::ScratchArray;
 using kxconfig::withoutSub;
 using kxerr::ApalStatusThrower;
-
-#define RFCONFIG_RAISE(constant) KXERR_RAISE(KXMODULE_COMPONENT, constant)
-
-// Working copy of a caller array, zero-filled; on the stack for the usual handful of
-// entries so that a typical call does not allocate.
-template <class T, size_t N = 16>
-class ScratchArray {
- public:
-  explicit ScratchArray(uint32_t count) {
-    if (count > N) {
-      heap_.reset(new T[count]());
-      data_ = heap_.get();
-    } else {
-      for (uint32_t i = 0; i < count; ++i) inline_[i] = T{};
-    }
-  }
-  ScratchArray(const ScratchArray&) = delete;
-  ScratchArray& operator=(const ScratchArray&) = delete;
-  T* data() { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-
- private:
-  T inline_[N];
-  std::unique_ptr<T[]> heap_;
-  T* data_ = inline_;
-};
 
 template <class Narrow>
 inline Narrow narrowed(uint32_t value, uint32_t limit, const kxerr_SourceLocation* site) {
@@ -79,38 +55,34 @@ void RFConfigBaseProxyWrapper::sendMessage(const int32_t* values, uint32_t value
 }
 
 void RFConfigBaseProxyWrapper::setSwitches(const SettingEntry* settings, uint32_t switchSettingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (switchSettingCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  ScratchArray<SettingEntry> entries(switchSettingCount);
-  for (uint32_t i = 0; i < switchSettingCount; ++i) entries[i] = withoutSub(settings[i]);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (switchSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const DriverEntries<SettingEntry> entries(settings, switchSettingCount);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setSwitches(entries.data(), switchSettingCount, status);
 }
 
 void RFConfigBaseProxyWrapper::setReservableSwitches(const SettingEntry* settings,
                                                      uint32_t switchSettingCount, uint32_t reservationID) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (switchSettingCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  ScratchArray<SettingEntry> entries(switchSettingCount);
-  for (uint32_t i = 0; i < switchSettingCount; ++i) entries[i] = withoutSub(settings[i]);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (switchSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const DriverEntries<SettingEntry> entries(settings, switchSettingCount);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setReservableSwitches(entries.data(), switchSettingCount, reservationID, status);
 }
 
 void RFConfigBaseProxyWrapper::setFilters(const SettingEntry* settings, uint32_t filterSettingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (filterSettingCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  ScratchArray<FilterEntry> entries(filterSettingCount);
-  for (uint32_t i = 0; i < filterSettingCount; ++i) entries[i] = filterEntryOf(settings[i]);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (filterSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const DriverEntries<FilterEntry> entries(settings, filterSettingCount);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setFilters(entries.data(), filterSettingCount, status);
 }
 
 void RFConfigBaseProxyWrapper::setGains(const SettingEntry* settings, uint32_t gainSettingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (gainSettingCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  ScratchArray<SettingEntry> entries(gainSettingCount);
-  for (uint32_t i = 0; i < gainSettingCount; ++i) entries[i] = withoutSub(settings[i]);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (gainSettingCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const DriverEntries<SettingEntry> entries(settings, gainSettingCount);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setGains(entries.data(), gainSettingCount, status);
 }
@@ -120,10 +92,10 @@ void RFConfigBaseProxyWrapper::setMixerConfiguration(const SettingEntry* setting
                                                      uint32_t mixerEnableArraySize,
                                                      const AuxParameter* parameters,
                                                      uint32_t parameterCount) {
-  if (setting == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (mixerEnableArraySize == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
+  if (setting == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (mixerEnableArraySize == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   // Pairs announced but not given would be read from address 0.
-  if (parameterCount != 0 && parameters == nullptr) RFCONFIG_RAISE(kxapalerr_invalidParameter);
+  if (parameterCount != 0 && parameters == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const SettingEntry entry = withoutSub(*setting);
   ScratchArray<AuxParameter> pairs(parameterCount);
   for (uint32_t i = 0; i < parameterCount; ++i) pairs[i] = parameters[i];
@@ -134,7 +106,7 @@ void RFConfigBaseProxyWrapper::setMixerConfiguration(const SettingEntry* setting
 }
 
 void RFConfigBaseProxyWrapper::setCommonModeDACs(const SettingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   SettingEntry entry{};
   for (uint32_t i = 0; i < settingCount; ++i) {
     entry = withoutSub(settings[i]);
@@ -145,12 +117,12 @@ void RFConfigBaseProxyWrapper::setCommonModeDACs(const SettingEntry* settings, u
 
 void RFConfigBaseProxyWrapper::setCommonModeAuxSetting(const CommonModeAuxSetting* settings,
                                                        uint32_t settingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   // Every record is looked at before the first is sent, so a record with missing value
   // arrays refuses the whole call instead of leaving it half done.
   for (uint32_t r = 0; r < settingCount; ++r) {
     if (settings[r].count != 0 && (settings[r].firstValues == nullptr || settings[r].secondValues == nullptr))
-      RFCONFIG_RAISE(kxapalerr_invalidParameter);
+      KXHAL_RAISE(kxapalerr_invalidParameter);
   }
   for (uint32_t r = 0; r < settingCount; ++r) {
     const CommonModeAuxSetting& record = settings[r];
@@ -170,31 +142,21 @@ void RFConfigBaseProxyWrapper::setCommonModeAuxSetting(const CommonModeAuxSettin
 void RFConfigBaseProxyWrapper::setCalSynthConfiguration(const CalSynthConfiguration* settings,
                                                         const AuxParameter* auxParameters,
                                                         uint32_t auxParametersCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   CalSynthDriverConfiguration config{};
   config.group = settings->group;
   config.id = settings->id;
-  config.p1 =
-      narrowed<uint8_t>(settings->p1, 0xFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p2 =
-      narrowed<uint16_t>(settings->p2, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p3 =
-      narrowed<uint16_t>(settings->p3, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p4 =
-      narrowed<uint16_t>(settings->p4, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p5 =
-      narrowed<uint16_t>(settings->p5, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p6 =
-      narrowed<uint16_t>(settings->p6, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p7 =
-      narrowed<uint16_t>(settings->p7, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p8 =
-      narrowed<uint8_t>(settings->p8, 0xFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
-  config.p9 =
-      narrowed<uint16_t>(settings->p9, 0xFFFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  config.p1 = narrowed<uint8_t>(settings->p1, 0xFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p2 = narrowed<uint16_t>(settings->p2, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p3 = narrowed<uint16_t>(settings->p3, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p4 = narrowed<uint16_t>(settings->p4, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p5 = narrowed<uint16_t>(settings->p5, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p6 = narrowed<uint16_t>(settings->p6, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p7 = narrowed<uint16_t>(settings->p7, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p8 = narrowed<uint8_t>(settings->p8, 0xFF, KXHAL_SITE(kxapalerr_invalidParameter));
+  config.p9 = narrowed<uint16_t>(settings->p9, 0xFFFF, KXHAL_SITE(kxapalerr_invalidParameter));
   config.p10 = settings->p10;
-  config.p11 =
-      narrowed<uint8_t>(settings->p11, 0xFF, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  config.p11 = narrowed<uint8_t>(settings->p11, 0xFF, KXHAL_SITE(kxapalerr_invalidParameter));
   // A NULL pair array with a count sends that many zero pairs.
   ScratchArray<AuxParameter> pairs(auxParametersCount);
   if (auxParameters != nullptr) {
@@ -206,19 +168,19 @@ void RFConfigBaseProxyWrapper::setCalSynthConfiguration(const CalSynthConfigurat
 }
 
 void RFConfigBaseProxyWrapper::setSettlingAfterIO(const SettlingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setSettlingAfterIO(index_, settings, settingCount, status);
 }
 
 void RFConfigBaseProxyWrapper::setSettlingAfterLock(const SettlingEntry* settings, uint32_t settingCount) {
-  if (settings == nullptr) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (settings == nullptr) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   ApalStatusThrower status;
   proxy_->RFConfigV1_setSettlingAfterLock(index_, settings, settingCount, status);
 }
 
 void RFConfigBaseProxyWrapper::isSettled(uint8_t which, bool* settled) {
-  if (settled == nullptr) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (settled == nullptr) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   ApalStatusThrower status;
   proxy_->RFConfigV1_isSettled(index_, which, settled, status);
 }
@@ -229,38 +191,28 @@ void RFConfigBaseProxyWrapper::waitInDriver(uint8_t which, uint32_t timeout) {
 }
 
 void RFConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout) {
-  if (!irqContext_) return waitInDriver(which, timeout);
-  uint8_t driverWaits = 0;
-  {
-    ApalStatusThrower status;
-    driverWaits = proxy_->RFConfigV1_queryDriverSettleWait(index_, which, status);
-  }
-  if (driverWaits != 0) return waitInDriver(which, timeout);
-
-  bool settled = false;
-  isSettled(which, &settled);
-  if (settled) return;
-
-  uint32_t mask = 0;
-  if (index_ == 0) {
-    mask = 1;
-  } else if (index_ == 1) {
-    mask = 2;
-  } else {
-    RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
-  }
-  kxisl::waitForSettledInterrupt(
-      *irqContext_, mask, timeout,
-      [this, which](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
+  kxisl::waitUntilSettled(
+      irqContext_.get(), index_, timeout,
+      [&](nKXAPALS100::tStatus& status) {
+        return proxy_->RFConfigV1_queryDriverSettleWait(index_, which, status);
+      },
+      [&] { waitInDriver(which, timeout); },
+      [&] {
+        bool settled = false;
+        isSettled(which, &settled);
+        return settled;
+      },
+      [&](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
         proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
       },
-      [] { RFCONFIG_RAISE(nKXAPALS100_tStatus_kOperationTimedOut); });
+      [] { KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter); },
+      [] { KXHAL_RAISE(nKXAPALS100_tStatus_kOperationTimedOut); });
 }
 
 void RFConfigBaseProxyWrapper::checkStatus(const void* primitiveIDs, uint32_t primitiveIDCount,
                                            uint32_t checkMode, void* statusesOut) {
-  if (primitiveIDs == nullptr || statusesOut == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (primitiveIDCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
+  if (primitiveIDs == nullptr || statusesOut == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (primitiveIDCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   ApalStatusThrower status;
   proxy_->RFConfigV1_checkStatus(index_, primitiveIDs, primitiveIDCount, checkMode, statusesOut, status);
 }
@@ -268,10 +220,10 @@ void RFConfigBaseProxyWrapper::checkStatus(const void* primitiveIDs, uint32_t pr
 void RFConfigBaseProxyWrapper::checkStatusWithContext(const void* primitiveIDs, uint32_t primitiveIDCount,
                                                       int32_t checkMode, void* statusesOut,
                                                       uint32_t contextSize, CheckStatusContext* contextOut) {
-  if (primitiveIDs == nullptr || statusesOut == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
-  if (primitiveIDCount == 0) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  if (contextSize < sizeof(CheckStatusContext)) RFCONFIG_RAISE(kxapalerr_invalidParameter);
-  if (contextOut == nullptr) RFCONFIG_RAISE(kxapalerr_invalidParameter);
+  if (primitiveIDs == nullptr || statusesOut == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (primitiveIDCount == 0) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (contextSize < sizeof(CheckStatusContext)) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (contextOut == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint32_t n = contextSize / static_cast<uint32_t>(sizeof(CheckStatusContext));
   ScratchArray<CheckStatusContext, 4> contexts(n);
   {
@@ -289,7 +241,7 @@ void RFConfigBaseProxyWrapper::checkStatusWithContext(const void* primitiveIDs, 
 }
 
 void RFConfigBaseProxyWrapper::setPowerProtectionConfiguration(const PowerProtectionConfiguration* settings) {
-  if (settings == nullptr) RFCONFIG_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (settings == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   vrkhal::tPowerProtectionRecord record{};
   record.first = settings->first;
   record.second = settings->second;
@@ -300,15 +252,15 @@ void RFConfigBaseProxyWrapper::setPowerProtectionConfiguration(const PowerProtec
 }
 
 void RFConfigBaseProxyWrapper::readPowerMeterValue(uint32_t powerMeterIndex, void* value) {
-  if (value == nullptr) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (value == nullptr) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   ApalStatusThrower status;
   proxy_->RFConfigV1_readPowerMeterValue(index_, powerMeterIndex, value, status);
 }
 
 void RFConfigBaseProxyWrapper::getSamples(uint32_t sampleSource, const SampleTarget* target,
                                           void* sampleBuffer, uint32_t sampleCount) {
-  if (sampleBuffer == nullptr || sampleCount == 0) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
-  if (target == nullptr) RFCONFIG_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (sampleBuffer == nullptr || sampleCount == 0) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
+  if (target == nullptr) KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter);
   vrkhal::tSampleTargetRecord record{};
   record.group = target->group;
   record.id = target->id;

@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace settingshal {
 
 namespace {
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 }
 
 SettingsHALSession::SettingsHALSession(std::shared_ptr<vrkhal::iInterfaceProxy_settingsHal>&& proxy)
@@ -17,17 +17,17 @@ SettingsHALSession::SettingsHALSession(std::shared_ptr<vrkhal::iInterfaceProxy_s
 SettingsHALSession::~SettingsHALSession() = default;
 
 void SettingsHALSession::deploy(const void* settings, uint64_t settingCount) {
-  if (settings_ == nullptr) KXERR_RAISE(kComponent, kxapalerr_resourceNotFound);
+  if (settings_ == nullptr) KXHAL_RAISE(kxapalerr_resourceNotFound);
   // The driver's block carries the count in 32 bits: a larger one would deploy only some of
   // the settings and report success.
-  if (settingCount > UINT32_MAX) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (settingCount > UINT32_MAX) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   kxerr::ApalStatusThrower status;
   settings_->settingsHal_deploy(settings, static_cast<uint32_t>(settingCount), status);
 }
 
 void SettingsHALSession::sendMessage(const void* data, uint32_t dataCount, uint32_t c, uint64_t d, uint32_t e,
                                      uint64_t f, uint32_t g) {
-  if (settings_ == nullptr) KXERR_RAISE(kComponent, kxapalerr_resourceNotFound);
+  if (settings_ == nullptr) KXHAL_RAISE(kxapalerr_resourceNotFound);
   kxerr::ApalStatusThrower status;
   settings_->settingsHal_sendMessage(data, dataCount, c, d, e, f, g, status);
 }

@@ -1,4 +1,5 @@
-// The settle wait on the FPGA interrupt, shared by the LO and RF configuration sessions.
+// The settle wait of the LO and RF configuration sessions: in the driver, or on the FPGA
+// interrupt.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,41 @@ void waitForSettledInterrupt(IRQContext& irq, uint32_t mask, uint32_t timeout, S
   }
   kxerr::ApalStatusThrower status;
   setEnable(uint8_t{0}, uint32_t{0}, status);
+}
+
+// Waits until instance `index` of a session has settled: in the driver when the session has
+// no interrupt context or the driver says it waits itself; otherwise, unless the instance has
+// settled already, on its settled interrupt (instances 0 and 1 only). The session supplies its
+// driver's calls for the instance being waited on:
+//   driverWaits(status) -> uint8_t       non-zero when the driver waits itself
+//   waitInDriver()                       the driver's own wait
+//   isSettled() -> bool
+//   setEnable(enable, mask, status)      arms or disarms the settled interrupt
+// and its own raises for an instance without an interrupt and for the timeout, so that they
+// carry its sites.
+template <class DriverWaits, class WaitInDriver, class IsSettled, class SetEnable, class RaiseBadInstance,
+          class RaiseTimeout>
+void waitUntilSettled(IRQContext* irq, uint32_t index, uint32_t timeout, DriverWaits&& driverWaits,
+                      WaitInDriver&& waitInDriver, IsSettled&& isSettled, SetEnable&& setEnable,
+                      RaiseBadInstance&& raiseBadInstance, RaiseTimeout&& raiseTimeout) {
+  if (irq == nullptr) return waitInDriver();
+  uint8_t driverWaitsItself = 0;
+  {
+    kxerr::ApalStatusThrower status;
+    driverWaitsItself = driverWaits(status);
+  }
+  if (driverWaitsItself != 0) return waitInDriver();
+  if (isSettled()) return;
+
+  uint32_t mask = 0;
+  if (index == 0) {
+    mask = 1;
+  } else if (index == 1) {
+    mask = 2;
+  } else {
+    raiseBadInstance();
+  }
+  waitForSettledInterrupt(*irq, mask, timeout, setEnable, raiseTimeout);
 }
 
 }  // namespace kxisl

@@ -1,5 +1,6 @@
 #include "module/dataaccess/DataAccessHALSession.h"
 
+#include "families/ErrorSite.h"
 #include "families/dataaccess/DataAccessErrors.h"
 
 namespace dataaccesshal {
@@ -14,10 +15,10 @@ void DataAccessHALSession::addAccessor(std::unique_ptr<DataAccessorInterface> ac
 }
 
 void DataAccessHALSession::getAccessors(uint64_t* accessorIds, uint64_t* count) {
-  if (count == nullptr) KXDA_INVALID_PARAMETER();
+  if (count == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint64_t n = accessors_.size();
   const uint64_t capacity = *count;
-  if (capacity != 0 && capacity < n) KXDA_RAISE_PLAIN(kErrorReadBufferTooSmall);
+  if (capacity != 0 && capacity < n) KXHAL_RAISE(kxmxl::kErrorReadBufferTooSmall);
   *count = n;
   // A capacity of 0 is a pure query.
   if (accessorIds != nullptr && capacity >= n && capacity != 0) {
@@ -26,9 +27,9 @@ void DataAccessHALSession::getAccessors(uint64_t* accessorIds, uint64_t* count) 
 }
 
 DataAccessorInterface& DataAccessHALSession::accessor(uint64_t accessorId) {
-  if (accessorId >= accessors_.size()) KXDA_INVALID_PARAMETER();
+  if (accessorId >= accessors_.size()) KXHAL_RAISE(kxapalerr_invalidParameter);
   DataAccessorInterface* found = accessors_[accessorId].get();
-  if (found == nullptr) KXDA_RAISE_STAMPED(kErrorSoftwareFault);
+  if (found == nullptr) KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault, translated());
   return *found;
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "families/ErrorSite.h"
 #include "families/dataaccess/DataAccessErrors.h"
 #include "platform/base/LockableFile.h"
 
@@ -70,7 +71,7 @@ class SequenceFile {
  public:
   SequenceFile(const std::string& directory, const std::string& path) {
     if (!directory.empty()) fs::create_directories(directory);
-    file_ = std::make_unique<kxjsonconfig::LockableFile>(path.c_str(), true, KXDA_COMPONENT);
+    file_ = std::make_unique<kxjsonconfig::LockableFile>(path.c_str(), true, KXHAL_COMPONENT);
     file_->lock();
     try {
       uint32_t value = 0;
@@ -247,13 +248,13 @@ std::string FileDataAccessor::sequenceFilePath(uint32_t partitionId) const {
 }
 
 void FileDataAccessor::getDescriptor(AccessorDescriptor* descriptor) {
-  if (descriptor == nullptr) KXDA_INVALID_PARAMETER();
+  if (descriptor == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   descriptor->type = 1;
   descriptor->name = name_;
 }
 
 void FileDataAccessor::getPartitionList(uint32_t* partitionIds, uint64_t* count) {
-  if (count == nullptr) KXDA_INVALID_PARAMETER();
+  if (count == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   std::vector<uint32_t> found;
   std::error_code ec;
   if (!directory_.empty() && fs::is_directory(directory_, ec)) {
@@ -270,18 +271,18 @@ void FileDataAccessor::getPartitionList(uint32_t* partitionIds, uint64_t* count)
   const uint64_t n = found.size();
   if (partitionIds != nullptr && *count < n) {
     *count = n;
-    KXDA_RAISE_STAMPED(kErrorReadBufferTooSmall);
+    KXHAL_RAISE_WITH(kxmxl::kErrorReadBufferTooSmall, translated());
   }
   if (partitionIds != nullptr && n != 0) memcpy(partitionIds, found.data(), n * sizeof(uint32_t));
   *count = n;
 }
 
 void FileDataAccessor::getPartitionPath(uint32_t partitionId, char* path, uint64_t* pathSize) {
-  if (pathSize == nullptr) KXDA_INVALID_PARAMETER();
+  if (pathSize == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const std::string text = partitionFilePath(partitionId);
   const uint64_t needed = static_cast<uint64_t>(text.size()) + 1;
   if (path != nullptr) {
-    if (*pathSize < needed) KXDA_RAISE_STAMPED(kErrorBufferTooSmallForString);
+    if (*pathSize < needed) KXHAL_RAISE_WITH(kxmxl::kErrorBufferTooSmallForString, translated());
     memcpy(path, text.c_str(), needed);
   }
   *pathSize = needed;
@@ -289,17 +290,18 @@ void FileDataAccessor::getPartitionPath(uint32_t partitionId, char* path, uint64
 
 void FileDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64_t* size,
                                      uint32_t* sequenceNumber) {
-  if (size == nullptr || sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
+  if (size == nullptr || sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint64_t capacity = *size;
   SequenceFile sequence(directory_, sequenceFilePath(partitionId));
   const std::string path = partitionFilePath(partitionId);
 
   if (!pathExists(path)) {
     if (capacity != 0)
-      KXDA_RAISE(
-          kErrorInvalidStorage,
-          elaboration("Partition does not exist - Create it by calling readPartition() first querying the "
-                      "size to obtain a sequence number."));
+      KXHAL_RAISE_WITH(
+          kxmxl::kErrorInvalidStorage,
+          translated(elaboration(
+              "Partition does not exist - Create it by calling readPartition() first querying the "
+              "size to obtain a sequence number.")));
     *sequenceNumber = sequence.current();
     return;
   }
@@ -314,28 +316,30 @@ void FileDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64_
   if (fd < 0) {
     *size = 0;
     if (capacity != 0)
-      KXDA_RAISE(kErrorInvalidStorage, elaboration("Could not open file: "), elaboration(path.c_str()),
-                 empty());
+      KXHAL_RAISE_WITH(kxmxl::kErrorInvalidStorage,
+                       translated(elaboration("Could not open file: "), elaboration(path.c_str()), empty()));
     *sequenceNumber = sequence.current();
     return;
   }
   const off_t end = ::lseek(fd, 0, SEEK_END);
   if (end < 0) {
     closeQuietly(fd);
-    KXDA_RAISE(kErrorSoftwareFault, elaboration("File Size Exceeded: "), elaboration(path.c_str()), empty());
+    KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault,
+                     translated(elaboration("File Size Exceeded: "), elaboration(path.c_str()), empty()));
   }
   const uint64_t fileSize = static_cast<uint64_t>(end);
   if (buffer != nullptr) {
     if (fileSize > capacity) {
       closeQuietly(fd);
-      KXDA_RAISE_STAMPED(kErrorReadBufferTooSmall);
+      KXHAL_RAISE_WITH(kxmxl::kErrorReadBufferTooSmall, translated());
     }
     // Exactly the measured size, never more.
     if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, static_cast<uint8_t*>(buffer), fileSize)) {
       const std::string message = systemMessage(errno);
       closeQuietly(fd);
-      KXDA_RAISE(kErrorSoftwareFault, elaboration("File Read failure: "), elaboration(path.c_str()), empty(),
-                 elaboration(message.c_str()));
+      KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault,
+                       translated(elaboration("File Read failure: "), elaboration(path.c_str()), empty(),
+                                  elaboration(message.c_str())));
     }
   }
   *size = fileSize;
@@ -346,14 +350,18 @@ void FileDataAccessor::readPartition(uint32_t partitionId, void* buffer, uint64_
 void FileDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const void* data, uint64_t size,
                                       uint32_t* sequenceNumber) {
   if (!hardCopy)
-    KXDA_RAISE(kErrorSoftwareFault, elaboration("File data accessor does not support soft copies"));
-  if (partitionId == 0) KXDA_RAISE(kErrorOutOfRange, elaboration("Cannot write partition"), requestedZero());
-  if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
-  if (size != 0 && data == nullptr) KXDA_INVALID_PARAMETER();
+    KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault,
+                     translated(elaboration("File data accessor does not support soft copies")));
+  if (partitionId == 0)
+    KXHAL_RAISE_WITH(kxmxl::kErrorOutOfRange,
+                     translated(elaboration("Cannot write partition"), requestedZero()));
+  if (sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (size != 0 && data == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   SequenceFile sequence(directory_, sequenceFilePath(partitionId));
   const uint32_t s = sequence.current();
   if (s != *sequenceNumber)
-    KXDA_RAISE(kErrorStorageAlteredPriorToSave, elaboration("Incorrect Sequence Number"));
+    KXHAL_RAISE_WITH(kxmxl::kErrorStorageAlteredPriorToSave,
+                     translated(elaboration("Incorrect Sequence Number")));
 
   // The new contents go to a temporary file beside the file they replace, reach the disk,
   // and replace it in one rename: a crash or a short write never leaves a torn partition,
@@ -372,8 +380,9 @@ void FileDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   }
   if (fd < 0)
-    KXDA_RAISE(kErrorSoftwareFault, elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
-               elaboration("File path may not have permission to write."));
+    KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault,
+                     translated(elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
+                                elaboration("File path may not have permission to write.")));
   bool ok = carryOverOwnerAndMode(fd, target) && writeAll(fd, static_cast<const uint8_t*>(data), size) &&
             ::fsync(fd) == 0;
   int failure = ok ? 0 : errno;
@@ -388,8 +397,9 @@ void FileDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const
   if (!ok) {
     (void)::unlink(temporary.c_str());
     const std::string message = systemMessage(failure);
-    KXDA_RAISE(kErrorSoftwareFault, elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
-               elaboration(message.c_str()));
+    KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault,
+                     translated(elaboration("File Write failure: "), elaboration(path.c_str()), empty(),
+                                elaboration(message.c_str())));
   }
   syncDirectory(directoryOf(target));
 
@@ -398,11 +408,15 @@ void FileDataAccessor::writePartition(uint32_t partitionId, bool hardCopy, const
   *sequenceNumber = next;
 }
 
-void FileDataAccessor::flushPartition(uint32_t) { KXDA_RAISE_STAMPED(kErrorSoftwareFault); }
+void FileDataAccessor::flushPartition(uint32_t) {
+  KXHAL_RAISE_WITH(kxmxl::kErrorSoftwareFault, translated());
+}
 
 void FileDataAccessor::deletePartition(uint32_t partitionId, uint32_t* sequenceNumber) {
-  if (partitionId == 0) KXDA_RAISE(kErrorOutOfRange, elaboration("Cannot delete partition"), requestedZero());
-  if (sequenceNumber == nullptr) KXDA_INVALID_PARAMETER();
+  if (partitionId == 0)
+    KXHAL_RAISE_WITH(kxmxl::kErrorOutOfRange,
+                     translated(elaboration("Cannot delete partition"), requestedZero()));
+  if (sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   SequenceFile sequence(directory_, sequenceFilePath(partitionId));
   const std::string path = partitionFilePath(partitionId);
   if (!pathExists(path)) return;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
@@ -55,7 +56,7 @@ SubsystemInstanceType subsystemInstanceTypeFromText(const char* text) {
   // Nothing converted (end at the start) also leaves characters over.
   if (end == number || *end != '\0') throw std::runtime_error(kInvalidInstance);
   // A module has one instance of each side.
-  if (index != 0 || errno == ERANGE) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (index != 0 || errno == ERANGE) KXHAL_RAISE(kxapalerr_invalidParameter);
   return type;
 }
 
@@ -95,7 +96,7 @@ std::vector<DeviceDescriptor::Child> DeviceDescriptor::children() const {
   cJSON_ArrayForEach(element, list) {
     if (!cJSON_IsObject(element)) continue;
     const char* name = textMember(element, "resourceName");
-    if (name == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+    if (name == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
     Child child;
     child.resourceName = name;
     child.pid = decimalFromText(textMember(element, "pid"));

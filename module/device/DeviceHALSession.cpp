@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/dataaccess/DataAccessHALSession.h"
 #include "module/dataaccess/FileDataAccessor.h"
 #include "module/dataaccess/FlashDataAccessor.h"
@@ -33,8 +34,6 @@
 namespace kx7402hal {
 
 namespace {
-
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 
 // One entry of the list-mode participant array the driver takes.
 struct ListModeParticipant {
@@ -76,7 +75,7 @@ DeviceHALSession::DeviceHALSession(SubsystemInstanceType type, const char* descr
       listModeResourceId_(type == kSubsystemInstanceAI ? kListModeResourceIdAI : kListModeResourceIdAO) {
   // Checked here rather than left to a string built from NULL.
   const char* resourceName = descriptor_.text("resourceName");
-  if (resourceName == nullptr) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (resourceName == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   resourceName_ = resourceName;
   sessionClientName_ = descriptor_.textOr("sessionClientName", "");
 
@@ -186,19 +185,19 @@ std::unique_ptr<LOConfigV1::LOConfigBaseProxyWrapper> DeviceHALSession::makeLOCo
 }
 
 LOConfigV1::LOConfigBaseProxyWrapper* DeviceHALSession::getLOConfigSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!loConfig_) loConfig_ = makeLOConfigSession(type_ == kSubsystemInstanceAI ? 0 : 1);
   return loConfig_.get();
 }
 
 LOConfigV1::LOConfigBaseProxyWrapper* DeviceHALSession::getSecondLOConfigSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!secondLoConfig_) secondLoConfig_ = makeLOConfigSession(type_ == kSubsystemInstanceAI ? 1 : 0);
   return secondLoConfig_.get();
 }
 
 RFConfigV1::RFConfigBaseProxyWrapper* DeviceHALSession::getRFConfigSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!rfConfig_) {
     std::unique_ptr<kxisl::IRQContext> irq = reserveIrqContext(fpga_.get());
     rfConfig_ = std::make_unique<RFConfigV1::RFConfigBaseProxyWrapper>(
@@ -209,7 +208,7 @@ RFConfigV1::RFConfigBaseProxyWrapper* DeviceHALSession::getRFConfigSession(uint8
 }
 
 BasecardConfigV1::BasecardConfigSession* DeviceHALSession::getBasecardConfigSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!basecardConfig_) {
     basecardConfig_ = std::make_unique<BasecardConfigV1::BasecardConfigSession>(
         type_ == kSubsystemInstanceAI ? 0 : 1,
@@ -226,7 +225,7 @@ settingshal::SettingsHALSession* DeviceHALSession::getSettingsSession() {
 }
 
 varnLo::varnLoHalSession* DeviceHALSession::getVarnLoSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (!varnLo_)
     varnLo_ =
         std::make_unique<varnLo::varnLoHalSession>(std::shared_ptr<vrkhal::iInterfaceProxy_varnLo>(proxy_));
@@ -234,9 +233,9 @@ varnLo::varnLoHalSession* DeviceHALSession::getVarnLoSession(uint8_t index) {
 }
 
 listmodehal::ListModeHALSession* DeviceHALSession::getListModeSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (listMode_) return listMode_.get();
-  if (!fpga_) KXERR_RAISE(kComponent, kxapalerr_resourceNotFound);
+  if (!fpga_) KXHAL_RAISE(kxapalerr_resourceNotFound);
   const uint32_t fpgaSession = fpga_->getSession();
   const char* fifoName = type_ == kSubsystemInstanceAI ? "list mode.acq.fifo 0" : "list mode.gen.fifo 0";
   uint32_t fifoNumber = 0;
@@ -248,7 +247,7 @@ listmodehal::ListModeHALSession* DeviceHALSession::getListModeSession(uint8_t in
     return listMode_.get();
   }
   if (fifoFindStatus < 0) {
-    kxerr::throwAtSite(fifoFindStatus, KXERR_SITE(kComponent, fifoFindStatus), [](kxerr_Status& status) {
+    KXHAL_RAISE_WITH(fifoFindStatus, [](kxerr_Status& status) {
       addMember(status, "_getListMode", "FindFifoPrivate error when looking up list mode resource.");
     });
   }
@@ -265,12 +264,12 @@ listmodehal::ListModeHALSession* DeviceHALSession::getListModeSession(uint8_t in
 }
 
 reservationhal::ReservationSession* DeviceHALSession::getReservationSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (reservation_) return reservation_.get();
   const std::string deviceContext = getDeviceContextString();
   // The details cannot name the session without its id: a descriptor fault, not memory.
   const char* sessionUID = descriptor_.text("sessionUID");
-  if (sessionUID == nullptr) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (sessionUID == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   kxjsonlh::JsonPtr details = kxjsonlh::createObject();
   kxjsonlh::addItemToObject(details.get(), "Resource Name", kxjsonlh::createStringFromStd(resourceName_));
   kxjsonlh::addItemToObject(details.get(), "Device Context", kxjsonlh::createStringFromStd(deviceContext));
@@ -285,7 +284,7 @@ reservationhal::ReservationSession* DeviceHALSession::getReservationSession(uint
 }
 
 routinghal::RoutingHALSession* DeviceHALSession::getRoutingSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (routing_) return routing_.get();
   auto roco = std::make_unique<rocout::RoCoSession>();
   const std::string instance = "/" + getDeviceContextString();
@@ -294,7 +293,7 @@ routinghal::RoutingHALSession* DeviceHALSession::getRoutingSession(uint8_t index
 }
 
 selfcalhal::SelfCalHALSession* DeviceHALSession::getSelfCalSession(uint8_t index) {
-  if (index != 0) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (index != 0) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (selfCal_) return selfCal_.get();
   std::string library = kSelfCalLibrary;
   for (const DeviceDescriptor::Child& child : descriptor_.children())
@@ -302,7 +301,7 @@ selfcalhal::SelfCalHALSession* DeviceHALSession::getSelfCalSession(uint8_t index
   std::string loResourceName = descriptor_.nestedResourceName("lo");
   std::string basebandResourceName = descriptor_.nestedResourceName("bb");
   const char* bitfileName = descriptor_.text("bitfileName");
-  if (bitfileName == nullptr) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (bitfileName == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   selfCal_ =
       std::make_unique<selfcalhal::SelfCalHALSession>(resourceName_, bitfileName, std::move(loResourceName),
                                                       std::move(library), std::move(basebandResourceName));
@@ -313,7 +312,7 @@ void* handleFromSession(DeviceHALSession* session) { return session; }
 
 DeviceHALSession* sessionPtrFromHandle(void* handle) {
   if (handle == nullptr) {
-    KXERR_RAISE_WITH(kComponent, kxapalerr_invalidParameter,
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
                      [](kxerr_Status& status) { addMember(status, "sessionPtrFromHandle", "null input"); });
   }
   return static_cast<DeviceHALSession*>(handle);

@@ -25,7 +25,7 @@ int32_t device_open(const char* descriptor, const char* subsystemInstance, void*
 int32_t device_getContext(void* device, uint32_t kind, uint8_t index, void** contextOut) {
   return returnCode([&] {
     if (contextOut == nullptr) {
-      KXERR_RAISE_WITH(KXHAL_COMPONENT, kxapalerr_invalidParameter, [](kxerr_Status& status) {
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
         kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "getContext", "contextOut is NULL");
       });
     }

@@ -9,7 +9,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/InternalErrorDetail.h"
 #include "platform/error/Status.h"
 
 namespace kx7402hal {
@@ -57,12 +57,8 @@ FpgaCloseFunction closeFunction(bool graphicalEnvironment) {
 
 // "internal_error": {"api": <the open function>, "code": <its status>}.
 void addOpenDetail(kxerr_Status& status, const char* api, int32_t result) {
-  const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-  char* cursor = kxerr_getJsonCursor(&status, 0);
-  if (cursor == nullptr) return;
-  char* inner = kxerr_jsonOpenObject(cursor, "internal_error", grow);
-  if (inner != nullptr) inner = kxerr_jsonAddString(inner, "api", api, grow);
-  if (inner != nullptr) kxerr_jsonAddInt(inner, "code", result, grow);
+  kxerr::JsonCursor detail = kxerr::detailCursor(status);
+  kxerr::addApiResultDetail(detail, api, result);
 }
 
 std::string convertArgument(const char* text) {

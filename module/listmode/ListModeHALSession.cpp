@@ -4,14 +4,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace listmodehal {
 
 namespace {
-
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 
 // FIFO properties set once when the session is built, as signed and as unsigned value.
 constexpr uint32_t kFifoPropertySigned = 7;
@@ -33,16 +32,17 @@ void addMember(kxerr_Status& status, const char* key, const char* text) {
   kxerr_addStringMember(&status, cursor, key, text);
 }
 
-}  // namespace
+// The detail of a raise: one JSON member.
+auto member(const char* key, const char* text) {
+  return [key, text](kxerr_Status& status) { addMember(status, key, text); };
+}
 
-// Raises `constant` at this line with one JSON member.
-#define KXLM_RAISE(constant, key, text) \
-  KXERR_RAISE_WITH(kComponent, constant, [](kxerr_Status& s) { addMember(s, key, text); })
+}  // namespace
 
 ListModeHALSession::ListModeHALSession(std::shared_ptr<vrkhal::iInterfaceProxy_listmode>&& proxy,
                                        std::unique_ptr<ListFifo> fifo)
     : proxy_(std::move(proxy)), fifo_(std::move(fifo)) {
-  if (!proxy_ || !fifo_) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (!proxy_ || !fifo_) KXHAL_RAISE(kxapalerr_invalidParameter);
   vrkhal::tListModeTraitsRecord traits{};
   driverCall([&](nKXAPALS100::tStatus& s) {
     proxy_->listmode_getTraits(traits, s);
@@ -59,19 +59,22 @@ ListModeHALSession::~ListModeHALSession() = default;
 
 void ListModeHALSession::verifyIsPresent() const {
   if (presentWord_ == 0 || !proxy_ || !fifo_) {
-    KXLM_RAISE(VRKSharedErrors::kErrorFpgaResourceNotFound, "_verifyIsPresent", "list mode subsystem is not present!");
+    KXHAL_RAISE_WITH(VRKSharedErrors::kErrorFpgaResourceNotFound,
+                     member("_verifyIsPresent", "list mode subsystem is not present!"));
   }
 }
 
 ListModeHALSession::List& ListModeHALSession::getListData(uint32_t ticket) {
   auto it = lists_.find(ticket);
-  if (it == lists_.end()) KXLM_RAISE(kxapalerr_resourceNotFound, "_getListData", "Specified list does not exist.");
+  if (it == lists_.end())
+    KXHAL_RAISE_WITH(kxapalerr_resourceNotFound, member("_getListData", "Specified list does not exist."));
   return it->second;
 }
 
 void ListModeHALSession::verifyTicketIsActive(uint32_t ticket) const {
   if (!snooping_ || ticket != snoopedTicket_) {
-    KXLM_RAISE(kxapalerr_invalidParameter, "_verifyTicketIsActive", "This ticket is not currently active!");
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                     member("_verifyTicketIsActive", "This ticket is not currently active!"));
   }
 }
 
@@ -88,14 +91,15 @@ uint32_t ListModeHALSession::getNextUniqueTicket() const {
   for (uint64_t probes = 0; probes < (uint64_t{1} << 32); ++probes, ++candidate) {
     if (lists_.find(candidate) == lists_.end()) return candidate;
   }
-  KXLM_RAISE(kxmxl::kErrorMaxNumOfListsExceeded, "_getNextUniqueTicket", "Not a unique list token.");
+  KXHAL_RAISE_WITH(kxmxl::kErrorMaxNumOfListsExceeded,
+                   member("_getNextUniqueTicket", "Not a unique list token."));
 }
 
 // ---- engine ------------------------------------------------------------------------------------
 
 void ListModeHALSession::initiate() {
   verifyIsPresent();
-  if (!deployed_) KXLM_RAISE(kxmxl::kErrorEmptyList, "initiate", "No list deployed!");
+  if (!deployed_) KXHAL_RAISE_WITH(kxmxl::kErrorEmptyList, member("initiate", "No list deployed!"));
   const size_t count = getListData(deployedTicket_).size();
   // The FIFO's buffer still holds the deployed words: acquiring and releasing the whole
   // list hands it to the FPGA again without copying it.
@@ -108,7 +112,8 @@ void ListModeHALSession::initiate() {
     fifo_->releaseElements(acquired, s);
   });
   if (acquired != count || remaining != 0) {
-    KXLM_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly, "initiate", "Could not acquire all elements!");
+    KXHAL_RAISE_WITH(kxapalerr_softwareFaultAPALInternalUseOnly,
+                     member("initiate", "Could not acquire all elements!"));
   }
   driverCall([&](nKXAPALS100::tStatus& s) { proxy_->listmode_initiate(s); });
 }
@@ -171,7 +176,7 @@ uint64_t ListModeHALSession::getTraitsWord() { return traitsWord_; }
 
 void ListModeHALSession::deployListSettings(const ListModeSettings* listSettings) {
   verifyIsPresent();
-  if (listSettings == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (listSettings == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   vrkhal::tListModeSettingsWords words{};
   std::memcpy(&words, listSettings, sizeof words);
   driverCall([&](nKXAPALS100::tStatus& s) { proxy_->listmode_deployListSettings(words, s); });
@@ -192,7 +197,9 @@ uint32_t ListModeHALSession::createConfigurationList() {
 void ListModeHALSession::startCommitSnooping(uint32_t ticket) {
   verifyIsPresent();
   getListData(ticket);
-  if (snooping_) KXLM_RAISE(kxapalerr_invalidParameter, "startCommitSnooping", "A ticket is already active!");
+  if (snooping_)
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                     member("startCommitSnooping", "A ticket is already active!"));
   driverCall([&](nKXAPALS100::tStatus& s) { proxy_->listmode_startCommitSnooping(s); });
   snoopedTicket_ = ticket;
   snooping_ = true;
@@ -238,7 +245,8 @@ void ListModeHALSession::stopCommitSnooping(uint32_t ticket) {
 void ListModeHALSession::deployList(uint32_t ticket) {
   verifyIsPresent();
   const List& list = getListData(ticket);
-  if (list.empty()) KXLM_RAISE(kxmxl::kErrorEmptyList, "deployList", "Attempting to deploy an empty list!");
+  if (list.empty())
+    KXHAL_RAISE_WITH(kxmxl::kErrorEmptyList, member("deployList", "Attempting to deploy an empty list!"));
   const size_t count = list.size();
   size_t actualDepth = 0;
   driverCall([&](nKXAPALS100::tStatus& s) {
@@ -246,8 +254,8 @@ void ListModeHALSession::deployList(uint32_t ticket) {
     fifo_->configure(count, &actualDepth, s);
   });
   if (actualDepth != count) {
-    KXLM_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly, "deployList",
-               "actualFifoDepth != requested size .. not supported!");
+    KXHAL_RAISE_WITH(kxapalerr_softwareFaultAPALInternalUseOnly,
+                     member("deployList", "actualFifoDepth != requested size .. not supported!"));
   }
   size_t remaining = 0;
   driverCall([&](nKXAPALS100::tStatus& s) { fifo_->write(list.data(), count, 0, &remaining, s); });
@@ -259,8 +267,9 @@ void ListModeHALSession::deleteConfigurationList(uint32_t ticket) {
   verifyIsPresent();
   getListData(ticket);
   if (snooping_ && ticket == snoopedTicket_) {
-    KXLM_RAISE(kxapalerr_resourceBusy, "deleteConfigurationList",
-               "Cannot delete ticket as it is currently being snooped!");
+    KXHAL_RAISE_WITH(
+        kxapalerr_resourceBusy,
+        member("deleteConfigurationList", "Cannot delete ticket as it is currently being snooped!"));
   }
   lists_.erase(ticket);
   if (deployed_ && ticket == deployedTicket_) deployed_ = false;
@@ -269,7 +278,7 @@ void ListModeHALSession::deleteConfigurationList(uint32_t ticket) {
 void ListModeHALSession::debugGetConfigurationList(uint32_t ticket, uint64_t* words, uint64_t* wordCount) {
   verifyIsPresent();
   const List& list = getListData(ticket);
-  if (wordCount == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (wordCount == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint64_t count = list.size();
   if (words == nullptr || *wordCount == 0) {
     *wordCount = count;
@@ -277,7 +286,8 @@ void ListModeHALSession::debugGetConfigurationList(uint32_t ticket, uint64_t* wo
   }
   if (*wordCount < count) {
     *wordCount = count;
-    KXLM_RAISE(kxapalerr_bufferTooSmall, "debugGetConfigurationList", "destination buffer too small for list data!");
+    KXHAL_RAISE_WITH(kxapalerr_bufferTooSmall,
+                     member("debugGetConfigurationList", "destination buffer too small for list data!"));
   }
   if (count > 0) std::memcpy(words, list.data(), count * sizeof(uint64_t));
 }
@@ -285,16 +295,17 @@ void ListModeHALSession::debugGetConfigurationList(uint32_t ticket, uint64_t* wo
 void ListModeHALSession::debugSetConfigurationList(uint32_t ticket, const uint64_t* words, uint64_t wordCount) {
   verifyIsPresent();
   List& list = getListData(ticket);
-  if (wordCount > 0 && words == nullptr) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  if (wordCount > list.max_size()) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (wordCount > 0 && words == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (wordCount > list.max_size()) KXHAL_RAISE(kxapalerr_invalidParameter);
   List replacement(words, words + wordCount);
   list.swap(replacement);
 }
 
 void ListModeHALSession::deployCompositeListModeScheme(const int32_t* scheme) {
   if (scheme == nullptr || *scheme != 0) {
-    KXLM_RAISE(kxapalerr_featureUnsupported, "deployCompositeListModeScheme",
-               "Standalone list mode session only supports None scheme.");
+    KXHAL_RAISE_WITH(
+        kxapalerr_featureUnsupported,
+        member("deployCompositeListModeScheme", "Standalone list mode session only supports None scheme."));
   }
 }
 

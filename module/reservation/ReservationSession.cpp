@@ -3,14 +3,13 @@
 #include <cstring>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
 namespace reservationhal {
 
 namespace {
-
-constexpr const char* kComponent = KXMODULE_COMPONENT;
 
 // One driver call under a fresh platform status: a negative code is thrown when the call
 // returns, unless another exception is already on its way.
@@ -28,8 +27,8 @@ constexpr bool fits32(uint64_t value) { return value <= UINT32_MAX; }
 // that). It is written only after success.
 template <class Call>
 void readCounted(uint64_t* countPtr, Call&& call) {
-  if (countPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(*countPtr)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (countPtr == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(*countPtr)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   uint32_t count = static_cast<uint32_t>(*countPtr);
   driverCall([&](nKXAPALS100::tStatus& s) { call(count, s); });
   *countPtr = count;
@@ -52,8 +51,8 @@ ReservationSession::ReservationSession(std::shared_ptr<vrkhal::iInterfaceProxy_r
                                        const char* descriptor, uint32_t clientID)
     : proxy_(std::move(proxy)), clientID_(clientID) {
   const size_t length = descriptor == nullptr ? 0 : strnlen(descriptor, kMaxDescriptorLength + 1);
-  if (length > kMaxDescriptorLength) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
-  if (!proxy_) KXERR_RAISE(kComponent, kxapalerr_invalidParameter);
+  if (length > kMaxDescriptorLength) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (!proxy_) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint32_t length32 = static_cast<uint32_t>(length);
   if (clientID_ != 0) {
     // Both modules of a system reserve under the client the first one registered.
@@ -88,8 +87,8 @@ void ReservationSession::findReservationClientIDDescriptor(uint32_t clientID, ch
 
 void ReservationSession::findReservationPolicyID(const char* descriptor, uint64_t descriptorLength,
                                                  uint32_t* policyIDPtr) {
-  if (policyIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (policyIDPtr == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(descriptorLength)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   driverCallAnswering(policyIDPtr, [&](uint32_t& policyID, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findReservationPolicyID(descriptor, static_cast<uint32_t>(descriptorLength), policyID, s);
   });
@@ -97,8 +96,8 @@ void ReservationSession::findReservationPolicyID(const char* descriptor, uint64_
 
 void ReservationSession::findDeviceActivityContextID(const char* descriptor, uint64_t descriptorLength,
                                                      uint32_t* contextIDPtr) {
-  if (contextIDPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(descriptorLength)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (contextIDPtr == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(descriptorLength)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   driverCallAnswering(contextIDPtr, [&](uint32_t& contextID, nKXAPALS100::tStatus& s) {
     proxy_->reservation_findDeviceActivityContextID(descriptor, static_cast<uint32_t>(descriptorLength), contextID,
                                                     s);
@@ -107,14 +106,14 @@ void ReservationSession::findDeviceActivityContextID(const char* descriptor, uin
 
 // The driver is asked, not the session's field: it knows the client this file reserves under.
 void ReservationSession::getReservationClientID(uint32_t* clientID) {
-  if (clientID == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (clientID == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   driverCallAnswering(clientID, [&](uint32_t& id, nKXAPALS100::tStatus& s) {
     proxy_->reservation_getReservationClientID(id, s);
   });
 }
 
 void ReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr) {
-  if (numOfChildrenPtr == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (numOfChildrenPtr == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   uint32_t count = 0;
   driverCall([&](nKXAPALS100::tStatus& s) { proxy_->reservation_getNumOfReservableChildIDs(policyID, count, s); });
   *numOfChildrenPtr = count;
@@ -129,8 +128,8 @@ void ReservationSession::findReservableChildIDs(uint32_t policyID, uint64_t* num
 
 void ReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray, uint32_t* reservationDirtyArrayOut,
                                  uint64_t* reserveErrorInfoPtrOut) {
-  if (reserveErrorInfoPtrOut == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (reserveErrorInfoPtrOut == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (!fits32(count)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   // The error information matters most when the reservation fails: it names the policy and
   // its holder.
   driverCallAnswering(reserveErrorInfoPtrOut, [&](uint64_t& errorInfo, nKXAPALS100::tStatus& s) {
@@ -140,29 +139,29 @@ void ReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray,
 }
 
 void ReservationSession::release(uint64_t count, const uint32_t* policyIDsArray) {
-  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (!fits32(count)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   driverCall([&](nKXAPALS100::tStatus& s) {
     proxy_->reservation_release(static_cast<uint32_t>(count), policyIDsArray, s);
   });
 }
 
 void ReservationSession::deferReleaseUntilIdle(uint32_t contextID, uint64_t count, const uint32_t* policyIDsArray) {
-  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (!fits32(count)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   driverCall([&](nKXAPALS100::tStatus& s) {
     proxy_->reservation_deferReleaseUntilIdle(contextID, static_cast<uint32_t>(count), policyIDsArray, s);
   });
 }
 
 void ReservationSession::setReservationCache(uint64_t count, const uint32_t* policyIDsArray) {
-  if (!fits32(count)) KXERR_RAISE(kComponent, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (!fits32(count)) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   driverCall([&](nKXAPALS100::tStatus& s) {
     proxy_->reservation_setReservationCache(static_cast<uint32_t>(count), policyIDsArray, s);
   });
 }
 
 void ReservationSession::reserveCache(uint32_t* isDirty, uint64_t* reserveErrorInfoPtrOut) {
-  if (reserveErrorInfoPtrOut == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
-  if (isDirty == nullptr) KXERR_RAISE(kComponent, kxmxl::kErrorNULLPtrForC_Api);
+  if (reserveErrorInfoPtrOut == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
+  if (isDirty == nullptr) KXHAL_RAISE(kxmxl::kErrorNULLPtrForC_Api);
   // As with reserve, both results are handed back before a failure is thrown.
   uint32_t dirty = *isDirty;
   uint64_t errorInfo = *reserveErrorInfoPtrOut;

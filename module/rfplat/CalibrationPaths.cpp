@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
-#include "platform/error/JsonDetail.h"
+#include "platform/error/JsonCursor.h"
 #include "platform/paths/Relocations.h"
 
 namespace kx7402hal {
@@ -23,15 +24,13 @@ bool isPlainFolderName(const std::string& part) {
 
 [[noreturn]] void refusePart(const std::string& part) {
   const auto detail = [&part](kxerr_Status& status) {
-    const kxerr_JsonGrowCallback grow = {kxerr_statusGrowCallback, &status};
-    char* cursor = kxerr_getJsonCursor(&status, 0);
-    if (cursor == nullptr) return;
-    char* inner = kxerr_jsonOpenObject(cursor, "makeCalibrationFilePath", grow);
-    if (inner != nullptr) inner = kxerr_jsonAddString(inner, "reason", "not a plain folder name", grow);
-    // Cut at an embedded NUL; the text is only a hint for the reader.
-    if (inner != nullptr) kxerr_jsonAddString(inner, "part", part.c_str(), grow);
+    // The part is cut at an embedded NUL; the text is only a hint for the reader.
+    kxerr::detailCursor(status)
+        .openObject("makeCalibrationFilePath")
+        .addString("reason", "not a plain folder name")
+        .addString("part", part.c_str());
   };
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxapalerr_invalidParameter, detail);
+  KXHAL_RAISE_WITH(kxapalerr_invalidParameter, detail);
 }
 
 }  // namespace

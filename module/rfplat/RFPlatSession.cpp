@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "module/rfplat/TemperatureSensors.h"
 #include "platform/error/Codes.h"
@@ -31,8 +32,6 @@ static_assert(offsetof(rfplat_ConnectedDeviceInfo, parentPid) == 8 &&
 namespace {
 
 using kxerr::ApalStatusThrower;
-
-#define RFPLAT_RAISE(constant) KXERR_RAISE(KXMODULE_COMPONENT, constant)
 
 bool isRoot(const ModuleDescriptor& d) { return d.pid == d.parentPid && d.index == d.parentIndex; }
 
@@ -74,7 +73,7 @@ uint32_t moduleIndexFromName(const char* name) {
   if (name == nullptr) return 0;
   for (const auto& row : kIndexes)
     if (std::strcmp(row.name, name) == 0) return row.index;
-  RFPLAT_RAISE(kxapalerr_invalidParameter);
+  KXHAL_RAISE(kxapalerr_invalidParameter);
 }
 
 std::string moduleRevisionToString(uint32_t code) {
@@ -88,7 +87,7 @@ std::string moduleRevisionToString(uint32_t code) {
     text += static_cast<char>('A' + b % 26);
     return text;
   }
-  RFPLAT_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
+  KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
 }
 
 std::string versionToString(uint32_t version) {
@@ -129,7 +128,7 @@ const RFPlatSession::ModuleMap& RFPlatSession::getModules() {
     return modules_;
   }
   // The driver's count decides an allocation and a byte size: an absurd one is refused.
-  if (count > kMaxModuleCount) RFPLAT_RAISE(kxapalerr_bufferTooSmall);
+  if (count > kMaxModuleCount) KXHAL_RAISE(kxapalerr_bufferTooSmall);
   std::vector<ModuleDescriptor> list(count, defaultDescriptor());
   uint32_t listed = 0;
   {
@@ -137,13 +136,13 @@ const RFPlatSession::ModuleMap& RFPlatSession::getModules() {
     listed = proxy_->rfplat_getModuleList(list.data(),
                                           count * static_cast<uint32_t>(sizeof(ModuleDescriptor)), status);
   }
-  if (listed != count) RFPLAT_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (listed != count) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   for (const ModuleDescriptor& d : list) {
     if (isRoot(d)) continue;
     const bool parentListed = std::any_of(list.begin(), list.end(), [&](const ModuleDescriptor& p) {
       return &p != &d && p.pid == d.parentPid && p.index == d.parentIndex;
     });
-    if (!parentListed) RFPLAT_RAISE(kxapalerr_resourceNotFound);
+    if (!parentListed) KXHAL_RAISE(kxapalerr_resourceNotFound);
   }
   // Named into a local map first: a naming failure part-way must not leave a partial
   // list cached as if it were the whole one.
@@ -166,7 +165,7 @@ const ModuleDescriptor& RFPlatSession::findModule(const char* component) {
     it = modules.find("rmm0");
     if (it != modules.end()) return it->second;
   }
-  RFPLAT_RAISE(kxapalerr_invalidParameter);
+  KXHAL_RAISE(kxapalerr_invalidParameter);
 }
 
 const ModuleDescriptor& RFPlatSession::findFlashModule(const char* component,
@@ -177,7 +176,7 @@ const ModuleDescriptor& RFPlatSession::findFlashModule(const char* component,
 }
 
 std::string RFPlatSession::getSerialNumber(const void* descriptor, const char* component) {
-  if (descriptor != nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (descriptor != nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const ModuleDescriptor& d = findModule(component);
   uint64_t serial = 0;
   {
@@ -225,22 +224,20 @@ std::vector<std::string> RFPlatSession::getFlashDevices() {
 
 void RFPlatSession::getFlashDeviceInfo(int32_t* first, int32_t* second, int32_t* third,
                                        const char* component) {
-  if (first == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  if (second == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  if (third == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (first == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (second == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (third == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   *first = 0;
   *second = 0;
   *third = 0;
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   ApalStatusThrower status;
   proxy_->rfplat_getFlashDeviceInfo(*first, *second, *third, d, status);
 }
 
 void RFPlatSession::getPartitionList(uint32_t* partitionIds, uint32_t* count, const char* component) {
-  if (count == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  if (count == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   // The byte size is 32 bits wide: a larger capacity is clamped, never wrapped.
   const uint32_t capacity = std::min<uint32_t>(*count, UINT32_MAX / 4);
   {
@@ -248,21 +245,19 @@ void RFPlatSession::getPartitionList(uint32_t* partitionIds, uint32_t* count, co
     *count = proxy_->rfplat_getPartitionList(partitionIds, capacity * 4, d, status);
   }
   // More partitions than the array holds were not all written: not reported as a full list.
-  if (partitionIds != nullptr && *count > capacity) RFPLAT_RAISE(kxapalerr_bufferTooSmall);
+  if (partitionIds != nullptr && *count > capacity) KXHAL_RAISE(kxapalerr_bufferTooSmall);
 }
 
 void RFPlatSession::readPartitionTable(void* buffer, uint32_t size, uint8_t option, const char* component) {
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   ApalStatusThrower status;
   proxy_->rfplat_readPartitionTable(buffer, size, option, d, status);
 }
 
 void RFPlatSession::readPartition(uint32_t partitionId, void* buffer, uint32_t* size, const char* component,
                                   uint32_t* sequenceNumber) {
-  if (size == nullptr || sequenceNumber == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  if (size == nullptr || sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   const uint32_t capacity = *size;
   {
     ApalStatusThrower status;
@@ -270,22 +265,20 @@ void RFPlatSession::readPartition(uint32_t partitionId, void* buffer, uint32_t* 
   }
   // A length beyond the buffer cannot all have been read: the caller gets the length it
   // needs, never a success that claims more bytes than it gave room for.
-  if (buffer != nullptr && *size > capacity) RFPLAT_RAISE(kxapalerr_bufferTooSmall);
+  if (buffer != nullptr && *size > capacity) KXHAL_RAISE(kxapalerr_bufferTooSmall);
 }
 
 void RFPlatSession::writePartition(uint32_t partitionId, const void* data, uint32_t size, uint8_t softCopy,
                                    const char* component, uint32_t* sequenceNumber) {
-  if (sequenceNumber == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  if (sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   ApalStatusThrower status;
   proxy_->rfplat_writePartition(partitionId, data, size, softCopy, d, *sequenceNumber, status);
 }
 
 void RFPlatSession::deletePartition(uint32_t partitionId, const char* component, uint32_t* sequenceNumber) {
-  if (sequenceNumber == nullptr) RFPLAT_RAISE(kxapalerr_invalidParameter);
-  const ModuleDescriptor& d =
-      findFlashModule(component, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter));
+  if (sequenceNumber == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
+  const ModuleDescriptor& d = findFlashModule(component, KXHAL_SITE(kxapalerr_invalidParameter));
   ApalStatusThrower status;
   proxy_->rfplat_deletePartition(partitionId, d, *sequenceNumber, status);
 }
@@ -323,10 +316,10 @@ void RFPlatSession::readSensor(uint32_t sensorId, int32_t argument, int32_t& raw
 
 double RFPlatSession::getTemperature(const char* sensorName, int32_t argument) {
   // No text can be made of a missing name: refused as a software fault, not dereferenced.
-  if (sensorName == nullptr) RFPLAT_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (sensorName == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   const auto& table = sensorIdTable();
   const auto it = table.find(sensorName);
-  if (it == table.end()) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (it == table.end()) KXHAL_RAISE(kxapalerr_invalidParameter);
   int32_t raw = 0, divisor = 1;
   readSensor(static_cast<uint32_t>(it->second), argument, raw, divisor);
   return kx7402hal::convertQuotient(raw, divisor, static_cast<uint32_t>(argument));
@@ -343,7 +336,7 @@ double RFPlatSession::getModulePowerConsumption() {
 
 int32_t RFPlatSession::getModulePartNumber(const char* component, int32_t which) {
   const uint32_t index = moduleIndexFromName(component);
-  if (which != 0 && which != 1) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (which != 0 && which != 1) KXHAL_RAISE(kxapalerr_invalidParameter);
   uint32_t value = 0;
   {
     ApalStatusThrower status;
@@ -371,7 +364,7 @@ std::string RFPlatSession::getModuleAssemblyNumber(const char* component) {
   char text[384];
   const int written =
       std::snprintf(text, sizeof text, "%" PRIu32 "%s-%02" PRIu32 "L", base, letters.c_str(), dash);
-  if (written < 0 || written > 383) RFPLAT_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (written < 0 || written > 383) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   return std::string(text, static_cast<size_t>(written));
 }
 
@@ -387,7 +380,7 @@ std::vector<rfplat_ConnectedDeviceInfo> RFPlatSession::getConnectedDevices() {
   std::vector<rfplat_ConnectedDeviceInfo> records;
   records.reserve(modules.size());
   for (const auto& entry : modules) {
-    if (entry.first.size() > 127) RFPLAT_RAISE(kxapalerr_invalidParameter);
+    if (entry.first.size() > 127) KXHAL_RAISE(kxapalerr_invalidParameter);
     rfplat_ConnectedDeviceInfo r;
     std::memset(&r, 0, sizeof r);
     r.pid = entry.second.pid;
@@ -433,7 +426,7 @@ int32_t RFPlatSession::getSiloVariant(const char* component) {
 }
 
 void RFPlatSession::reserveDeviceForFirmwareUpdate() {
-  if (reservedForFirmwareUpdate_.load()) RFPLAT_RAISE(kxmxl::kErrorResourceAlreadyReserved);
+  if (reservedForFirmwareUpdate_.load()) KXHAL_RAISE(kxmxl::kErrorResourceAlreadyReserved);
   {
     ApalStatusThrower status;
     proxy_->rfplat_reserveDeviceForFirmwareUpdate(status);
@@ -443,7 +436,7 @@ void RFPlatSession::reserveDeviceForFirmwareUpdate() {
 
 void RFPlatSession::unreserveDeviceAfterFirmwareUpdate() {
   if (!reservedForFirmwareUpdate_.load())
-    RFPLAT_RAISE(kxmxl::kErrorCannotGetPropertyWhenTaskNotReservedCommittedOrRunning);
+    KXHAL_RAISE(kxmxl::kErrorCannotGetPropertyWhenTaskNotReservedCommittedOrRunning);
   {
     ApalStatusThrower status;
     proxy_->rfplat_unreserveDeviceAfterFirmwareUpdate(status);
@@ -452,7 +445,7 @@ void RFPlatSession::unreserveDeviceAfterFirmwareUpdate() {
 }
 
 std::string RFPlatSession::getDriverAttribute(const char* component, uint32_t attribute) {
-  if (attribute > 1) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (attribute > 1) KXHAL_RAISE(kxapalerr_invalidParameter);
   const uint32_t index = moduleIndexFromName(component);
   uint32_t value = 0;
   {
@@ -463,13 +456,13 @@ std::string RFPlatSession::getDriverAttribute(const char* component, uint32_t at
 }
 
 std::string RFPlatSession::getComponentNameForDescriptor(const ModuleDescriptor& descriptor) {
-  if (!isDefaultDescriptor(descriptor)) RFPLAT_RAISE(kxapalerr_invalidParameter);
+  if (!isDefaultDescriptor(descriptor)) KXHAL_RAISE(kxapalerr_invalidParameter);
   return sessionName_;
 }
 
 uint32_t RFPlatSession::getComponentIndex(const char* name) {
   if (name == nullptr || name[0] == '\0' || sessionName_ == name) return 0;
-  RFPLAT_RAISE(kxapalerr_invalidParameter);
+  KXHAL_RAISE(kxapalerr_invalidParameter);
 }
 
 }  // namespace rfplat

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/driver/StandaloneInterfaceProxies.h"
 #include "platform/error/Codes.h"
@@ -15,8 +16,6 @@
 namespace kx7402hal {
 
 namespace {
-
-#define T7402_RAISE(constant) KXERR_RAISE(KXMODULE_COMPONENT, constant)
 
 // The code the self-test reports when the switch accessories do not match the build option.
 constexpr int64_t kSwitchCountMismatch = -52018;
@@ -69,14 +68,14 @@ t7402RFPlatSession::~t7402RFPlatSession() { sensors_.clear(); }
 
 std::string t7402RFPlatSession::getComponentNameForDescriptor(const rfplat::ModuleDescriptor& descriptor) {
   if (!isKnownPid(descriptor.pid) || !isKnownPid(descriptor.parentPid))
-    T7402_RAISE(kxapalerr_invalidParameter);
+    KXHAL_RAISE(kxapalerr_invalidParameter);
   return partName(descriptor.parentPid, descriptor.parentIndex) + partName(descriptor.pid, descriptor.index);
 }
 
 uint32_t t7402RFPlatSession::getComponentIndex(const char* name) {
   if (name == nullptr || std::strcmp(name, "") == 0 || std::strcmp(name, "module") == 0) return 0;
   if (std::strcmp(name, "internal8245") == 0) return 1;
-  T7402_RAISE(kxapalerr_invalidParameter);
+  KXHAL_RAISE(kxapalerr_invalidParameter);
 }
 
 std::string t7402RFPlatSession::getSerialNumberPrefix(const char* component) {
@@ -96,7 +95,7 @@ std::string t7402RFPlatSession::getSerialNumberPrefix(const char* component) {
 }
 
 std::string t7402RFPlatSession::getSerialNumber(const void* descriptor, const char* component) {
-  if (descriptor != nullptr) T7402_RAISE(kxapalerr_invalidParameter);
+  if (descriptor != nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   if (component != nullptr && std::strcmp(component, "if") == 0) component = "";
   const rfplat::ModuleDescriptor& d = findModule(component);
   uint64_t serial = 0;
@@ -133,7 +132,7 @@ void t7402RFPlatSession::buildSensorMap() {
 double t7402RFPlatSession::getTemperature(const char* sensorName, int32_t argument) {
   if (sensors_.empty()) buildSensorMap();
   // No text can be made of a missing name: refused as a software fault, not dereferenced.
-  if (sensorName == nullptr) T7402_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (sensorName == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   const auto it = sensors_.find(sensorName);
   if (it == sensors_.end()) return rfplat::RFPlatSession::getTemperature(sensorName, argument);
   int32_t raw = 0, divisor = 1;
@@ -158,7 +157,7 @@ uint32_t t7402RFPlatSession::countSwitches(const char* component) {
 int32_t t7402RFPlatSession::switchAccessoryCount(int32_t buildOption) {
   const int32_t count = buildOption % 10;
   if (count >= 0 && count <= 2) return count;
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly, [&](kxerr_Status& status) {
+  KXHAL_RAISE_WITH(kxapalerr_softwareFaultAPALInternalUseOnly, [&](kxerr_Status& status) {
     kxmxl::openTranslatorOrderedData(status, kxmxl::kTranslatorKx7402Hal)
         .addElaboration("Unexpected build option. Could not determine switch accessory count")
         .addUsageInt32("BuildOption", buildOption);
@@ -187,14 +186,14 @@ void t7402RFPlatSession::selfTest(const char* component) {
       const uint32_t found = countSwitches(name.c_str());
       const int32_t expected = switchAccessoryCount(build);
       if (static_cast<int64_t>(found) != expected) {
-        proxyStatus.setCode(kSwitchCountMismatch, KXMODULE_COMPONENT, __FILE_NAME__, __LINE__);
+        proxyStatus.setCode(kSwitchCountMismatch, KXHAL_COMPONENT, __FILE_NAME__, __LINE__);
         kxapal_trace(0x4000, KXAPAL_TRACE_SITE(), "3904 count not equal to 8263 Build Option Number");
       }
     }
     if (proxyStatus.code < 0) {
       const std::string text = name.empty() ? deviceTypeText(d.pid) : name;
-      kxerr::throwAtSite(static_cast<int32_t>(proxyStatus.code),
-                         KXERR_SITE(KXMODULE_COMPONENT, proxyStatus.getCode()), [&](kxerr_Status& status) {
+      kxerr::throwAtSite(static_cast<int32_t>(proxyStatus.code), KXHAL_SITE(proxyStatus.getCode()),
+                         [&](kxerr_Status& status) {
                            kxmxl::openTranslatorOrderedData(status, kxmxl::kTranslatorKx7402Hal)
                                .addUsageString("kUsageTypeDeviceType", text.c_str());
                          });
@@ -207,8 +206,8 @@ void t7402RFPlatSession::selfTest(const char* component) {
 namespace rfplat {
 
 RFPlatInterface* createInstance(const char* resource, const char* options) {
-  if (options != nullptr && options[0] != '\0') KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
-  if (resource == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (options != nullptr && options[0] != '\0') KXHAL_RAISE(kxapalerr_invalidParameter);
+  if (resource == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   std::string path;
   {
     const kx7402hal::JsonTree tree{cJSON_Parse(resource)};
@@ -219,7 +218,7 @@ RFPlatInterface* createInstance(const char* resource, const char* options) {
     else if (resource[0] == '/')
       path = resource;
     else
-      KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+      KXHAL_RAISE(kxapalerr_invalidParameter);
   }
   auto proxy = std::make_shared<vrkhal::tInterfaceProxy_rfplat>();
   {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
+#include "platform/error/JsonCursor.h"
 #include "platform/error/JsonDetail.h"
 
 namespace kxark {
@@ -17,25 +19,19 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-kxerr_JsonGrowCallback growFor(kxerr_Status& status) { return kxerr_JsonGrowCallback{&kxerr_statusGrowCallback, &status}; }
-
 // {"kxroco_debug": text}
 auto debugText(const char* text) {
-  return [text](kxerr_Status& status) {
-    kxerr_jsonAddString(kxerr_getJsonCursor(&status, 0), "kxroco_debug", text, growFor(status));
-  };
+  return [text](kxerr_Status& status) { kxerr::detailCursor(status).addString("kxroco_debug", text); };
 }
 
 // {"kxroco_debug": {"msg": msg, "json": the caller's text}}
 auto debugWithJson(const char* msg, const char* text, size_t length) {
   return [msg, text, length](kxerr_Status& status) {
-    char* cursor = kxerr_jsonOpenObject(kxerr_getJsonCursor(&status, 0), "kxroco_debug", growFor(status));
-    cursor = kxerr_jsonAddString(cursor, "msg", msg, growFor(status));
-    addCallerJson(cursor, "json", text, length, &status);
+    kxerr::JsonCursor debug = kxerr::detailCursor(status);
+    debug.openObject("kxroco_debug").addString("msg", msg);
+    addCallerJson(debug.cursor, "json", text, length, &status);
   };
 }
-
-#define KXROCO_INVALID(addDetail) KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxapalerr_invalidParameter, addDetail)
 
 // The bytes of a string token, decoded.
 std::string decoded(const kxerr_JsonToken& token) {
@@ -61,13 +57,14 @@ void readConstraints(SeedRecord& seed, const char* value) {
           const uint32_t expected = c->type;
           const uint32_t actual = static_cast<uint32_t>(item.kind);
           const auto detail = [&name, expected, actual](kxerr_Status& status) {
-            char* cursor = kxerr_jsonOpenObject(kxerr_getJsonCursor(&status, 0), "kxroco_debug", growFor(status));
-            cursor = kxerr_jsonAddString(cursor, "msg", "Unexpected constraint type", growFor(status));
-            cursor = kxerr_jsonAddString(cursor, "constraint", name.c_str(), growFor(status));
-            cursor = kxerr_jsonAddUInt(cursor, "expected_type", expected, growFor(status));
-            kxerr_jsonAddUInt(cursor, "actual_type", actual, growFor(status));
+            kxerr::detailCursor(status)
+                .openObject("kxroco_debug")
+                .addString("msg", "Unexpected constraint type")
+                .addString("constraint", name.c_str())
+                .addUInt("expected_type", expected)
+                .addUInt("actual_type", actual);
           };
-          KXROCO_INVALID(detail);
+          KXHAL_RAISE_WITH(kxapalerr_invalidParameter, detail);
         }
         if (c->id == 1) seed.inversionNeeded = item.flag != 0 ? 1 : 0;
       }
@@ -82,7 +79,8 @@ void readSeeds(RouteRequest& request, const TopographyInfo& topography, const ch
   for (const char* element = kxerr_jsonFirstElement(seeds); element != nullptr;) {
     kxerr_JsonToken token{};
     const char* after = kxerr_jsonScanValue(element, &token);
-    if (after == nullptr || token.kind != kxerr_jsonKindObject) KXROCO_INVALID(debugText("seed must be an object"));
+    if (after == nullptr || token.kind != kxerr_jsonKindObject)
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, debugText("seed must be an object"));
     const char* objectText = skipBlanks(element);
     const size_t objectLength = static_cast<size_t>(after - objectText);
 
@@ -100,16 +98,19 @@ void readSeeds(RouteRequest& request, const TopographyInfo& topography, const ch
       if (memberEnd == nullptr) break;
       if (kxerr_jsonKeyEquals(key.start, key.length, "terminal")) {
         if (item.kind != kxerr_jsonKindString)
-          KXROCO_INVALID(debugWithJson("terminal name must be a string", objectText, objectLength));
+          KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                           debugWithJson("terminal name must be a string", objectText, objectLength));
         const std::string name = decoded(item);
         seed.terminalId = terminalIdByName(topography, name.data(), name.size());
         haveTerminal = true;
       } else if (kxerr_jsonKeyEquals(key.start, key.length, "srcDeviceToken")) {
         if (item.kind != kxerr_jsonKindString)
-          KXROCO_INVALID(debugWithJson("srcDeviceToken name must be a string", objectText, objectLength));
+          KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                           debugWithJson("srcDeviceToken name must be a string", objectText, objectLength));
       } else if (kxerr_jsonKeyEquals(key.start, key.length, "cost")) {
         if (item.kind != kxerr_jsonKindNumber)
-          KXROCO_INVALID(debugWithJson("cost must be a number", objectText, objectLength));
+          KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                           debugWithJson("cost must be a number", objectText, objectLength));
         seed.cost = kxerr_jsonTokenToUInt(&item);
         haveCost = true;
       } else if (kxerr_jsonKeyEquals(key.start, key.length, "constraints")) {
@@ -118,9 +119,15 @@ void readSeeds(RouteRequest& request, const TopographyInfo& topography, const ch
       }
       member = kxerr_jsonNextKey(memberEnd, &key, &hasKey);
     }
-    if (!haveTerminal) KXROCO_INVALID(debugWithJson("terminal field missing", objectText, objectLength));
-    if (!haveCost) KXROCO_INVALID(debugWithJson("cost field missing or invalid", objectText, objectLength));
-    if (!haveConstraints) KXROCO_INVALID(debugWithJson("constraints field missing", objectText, objectLength));
+    if (!haveTerminal)
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugWithJson("terminal field missing", objectText, objectLength));
+    if (!haveCost)
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugWithJson("cost field missing or invalid", objectText, objectLength));
+    if (!haveConstraints)
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugWithJson("constraints field missing", objectText, objectLength));
     element = kxerr_jsonNextElement(after);
   }
 }
@@ -130,7 +137,8 @@ void readDestinations(RouteRequest& request, const TopographyInfo& topography, c
     kxerr_JsonToken token{};
     const char* after = kxerr_jsonScanValue(element, &token);
     if (after == nullptr || token.kind != kxerr_jsonKindString)
-      KXROCO_INVALID(debugWithJson("Terminals must be strings", destinations, std::strlen(destinations)));
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugWithJson("Terminals must be strings", destinations, std::strlen(destinations)));
     const std::string name = decoded(token);
     request.destinations.push_back(terminalIdByName(topography, name.data(), name.size()));
     element = kxerr_jsonNextElement(after);
@@ -154,7 +162,8 @@ void readModifierGroup(RouteRequest& request, const char* group, bool required) 
       // Unknown: a required one cannot be honoured, an optional one is left out.
       if (required) request.unsatisfiable = true;
     } else if (required) {
-      KXROCO_INVALID(debugText("Required route modifier has unrecognized type"));
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugText("Required route modifier has unrecognized type"));
     }
     member = kxerr_jsonNextKey(after, &key, &hasKey);
   }
@@ -168,7 +177,8 @@ void readModifiers(RouteRequest& request, const char* modifiers) {
     kxerr_JsonToken item{};
     const char* after = kxerr_jsonScanValue(member, &item);
     if (after == nullptr || item.kind != kxerr_jsonKindObject)
-      KXROCO_INVALID(debugWithJson("modifiers type must be object", modifiers, std::strlen(modifiers)));
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       debugWithJson("modifiers type must be object", modifiers, std::strlen(modifiers)));
     if (kxerr_jsonKeyEquals(key.start, key.length, "required"))
       readModifierGroup(request, member, true);
     else if (kxerr_jsonKeyEquals(key.start, key.length, "optional"))

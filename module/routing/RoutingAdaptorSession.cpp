@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "families/ErrorSite.h"
 #include "module/routing/RouteCalculation.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
@@ -39,7 +40,7 @@ constexpr uint32_t kMaxReplyEntries = 1u << 16;
     static_cast<nKXAPALS100::tStatus&>(failure) = status;
   }
   // The thrower threw unless the status held no error, which callers rule out.
-  KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
 }
 
 void throwIfFatal(const nKXAPALS100::tStatus& status) {
@@ -94,7 +95,7 @@ void dispatchDemotion(int32_t kind, uint64_t identifier, const void* payload, ui
 ARKRoutingAdaptorSession::ARKRoutingAdaptorSession(const char* deviceInterfacePath, AllocateFunction allocate,
                                                    DemotionCallback demotionCallback, void* demotionContext)
     : allocate_(allocate) {
-  if (allocate_ == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (allocate_ == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   {
     nKXAPALS100::tStatus status;
     reader_ = std::make_unique<vrkhal::nKXAPAL000::tThreadedIONotificationReader>(0, &dispatchDemotion, status);
@@ -112,10 +113,10 @@ ARKRoutingAdaptorSession::ARKRoutingAdaptorSession(const char* deviceInterfacePa
       table.byIdentifier.emplace(notificationIdentifier(), &notification_);
     }
 
-    if (deviceInterfacePath == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+    if (deviceInterfacePath == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
     char path[kMaxDevicePath + 1] = {};
     const size_t length = strnlen(deviceInterfacePath, kMaxDevicePath + 1);
-    if (length > kMaxDevicePath) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+    if (length > kMaxDevicePath) KXHAL_RAISE(kxapalerr_invalidParameter);
     std::memcpy(path, deviceInterfacePath, length);
     {
       kxerr::ApalStatusThrower status;
@@ -156,10 +157,10 @@ void ARKRoutingAdaptorSession::teardown() noexcept {
 }
 
 void ARKRoutingAdaptorSession::handOutText(char** out, const std::string& text) {
-  if (out == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (out == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   void* block = allocate_(*out, handOutSize(text));
   *out = static_cast<char*>(block);
-  if (block == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, nKXAPALS100::tStatus::kMemoryFull);
+  if (block == nullptr) KXHAL_RAISE(nKXAPALS100::tStatus::kMemoryFull);
   std::memcpy(block, text.c_str(), text.size() + 1);
 }
 
@@ -167,7 +168,7 @@ void ARKRoutingAdaptorSession::getHandledConstraints(char** out) { handOutText(o
 
 uint32_t ARKRoutingAdaptorSession::calculateRoute(const char* seeds, const char* destinations,
                                                   const char* modifiers, char** out) {
-  if (out == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (out == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   const RouteRequest request = parseRouteRequest(*topography_, seeds, destinations, modifiers);
   if (request.seeds.empty() || request.destinations.empty() || request.unsatisfiable) {
     handOutText(out, "[]");
@@ -185,7 +186,7 @@ uint32_t ARKRoutingAdaptorSession::calculateRoute(const char* seeds, const char*
     handOutText(out, "[]");
     throwApal(status);
   }
-  if (count > kMaxReplyEntries) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (count > kMaxReplyEntries) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   results.resize(count);
   handOutText(out, routeListText(*topography_, results));
   return word;
@@ -234,7 +235,7 @@ void ARKRoutingAdaptorSession::destroyRoute(uint32_t ticket) {
 }
 
 void ARKRoutingAdaptorSession::getRouteTerminalPath(uint32_t ticket, char** out) {
-  if (out == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (out == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   std::atomic<uint32_t>& capacity = pathCapacity();
   std::vector<uint32_t> ids(capacity.load(std::memory_order_relaxed));
   uint32_t count = static_cast<uint32_t>(ids.size());
@@ -254,7 +255,7 @@ void ARKRoutingAdaptorSession::getRouteTerminalPath(uint32_t ticket, char** out)
       throwIfFatal(status);
     }
   }
-  if (count > kMaxReplyEntries) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (count > kMaxReplyEntries) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   ids.resize(count);
 
   std::string text = "[";
@@ -273,11 +274,11 @@ kxroco::TerminalIteratorInterface* ARKRoutingAdaptorSession::getAllTerminals() {
 uint32_t ARKRoutingAdaptorSession::calculateResetTerminal(kxroco::TerminalIteratorInterface* terminal,
                                                           const char* mode) {
   const int32_t modeValue = resetMode(mode);
-  if (modeValue < 0) KXERR_RAISE(KXMODULE_COMPONENT, kxpalerr_badSelector);
+  if (modeValue < 0) KXHAL_RAISE(kxpalerr_badSelector);
   auto* iterator = dynamic_cast<ARKTerminalIterator*>(terminal);
-  if (iterator == nullptr || &iterator->session() != this) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (iterator == nullptr || &iterator->session() != this) KXHAL_RAISE(kxapalerr_invalidParameter);
   const TerminalInfo* record = iterator->current();
-  if (record == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (record == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   kxerr::ApalStatusThrower status;
   return proxy_.routing_calculateResetTerminal(sessionIdentifier(), record->id, static_cast<uint32_t>(modeValue),
                                                status);
@@ -296,12 +297,13 @@ template <class T>
 T readAttribute(const TerminalInfo* record, const char* attribute, kxerr_Status* status,
                 bool (*lookup)(const TerminalInfo&, const char*, T*)) {
   if (record == nullptr) {
-    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter), nullptr);
+    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXHAL_SITE(kxapalerr_invalidParameter),
+                              nullptr);
     return T{};
   }
   T value{};
   if (!lookup(*record, attribute, &value)) {
-    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXERR_SITE(KXMODULE_COMPONENT, kxpalerr_badSelector), nullptr);
+    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXHAL_SITE(kxpalerr_badSelector), nullptr);
     return T{};
   }
   return value;
@@ -324,12 +326,13 @@ uint32_t ARKTerminalIterator::getU32Attribute(const char* attribute, kxerr_Statu
 void ARKTerminalIterator::resetTerminal(const char* mode, kxerr_Status* status) {
   const int32_t modeValue = resetMode(mode);
   if (modeValue < 0) {
-    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXERR_SITE(KXMODULE_COMPONENT, kxpalerr_badSelector), nullptr);
+    kxerr_setCodeWithLocation(status, kxpalerr_badSelector, KXHAL_SITE(kxpalerr_badSelector), nullptr);
     return;
   }
   const TerminalInfo* record = current();
   if (record == nullptr) {
-    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXERR_SITE(KXMODULE_COMPONENT, kxapalerr_invalidParameter), nullptr);
+    kxerr_setCodeWithLocation(status, kxapalerr_invalidParameter, KXHAL_SITE(kxapalerr_invalidParameter),
+                              nullptr);
     return;
   }
   nKXAPALS100::tStatus apal;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 #include "platform/error/Status.h"
@@ -77,9 +78,6 @@ auto member(const char* key, const char* value) {
   };
 }
 
-#define KXROUTING_INVALID(key, value) \
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxapalerr_invalidParameter, member(key, value))
-
 }  // namespace
 
 RoutingHALSession::RoutingHALSession(const std::string& deviceName, const std::string& subsystemInstance,
@@ -98,7 +96,7 @@ RoutingHALSession::RoutingHALSession(const std::string& deviceName, const std::s
     imports = {kAoImport, std::size(kAoImport)};
     exports = {kAoExport, std::size(kAoExport)};
   } else {
-    KXROUTING_INVALID("RoutingHALSession", "invalid subsystem instance");
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member("RoutingHALSession", "invalid subsystem instance"));
   }
 
   // An import terminal is the destination of the route whose source the caller picks; an
@@ -109,10 +107,11 @@ RoutingHALSession::RoutingHALSession(const std::string& deviceName, const std::s
     for (size_t i = 0; i < list.count; ++i) {
       const uint32_t id = list.ids[i];
       auto added = settings.try_emplace(id, *roco_, terminalPrefix_);
-      if (!added.second) KXROUTING_INVALID(key, "repeated terminal ID");
+      if (!added.second) KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member(key, "repeated terminal ID"));
       const auto name = kTerminalIDToTerminalNameMap.find(id);
       if (name == kTerminalIDToTerminalNameMap.end()) {
-        KXROUTING_INVALID(key, "terminal ID not in kTerminalIDToTerminalNameMap");
+        KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                         member(key, "terminal ID not in kTerminalIDToTerminalNameMap"));
       }
       (added.first->second.*assign)(name->second);
     }
@@ -128,7 +127,8 @@ void RoutingHALSession::buildTerminalMaps() {
   for (const auto& row : kTerminalIDToTerminalNameMap) {
     const std::string name = "/" + terminalPrefix_ + "/" + rocout::trimTerminalText(row.second);
     if (!terminalNames_.emplace(row.first, name).second) {
-      KXROUTING_INVALID("kTerminalIDToTerminalNameMap", "repeated terminal ID");
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter,
+                       member("kTerminalIDToTerminalNameMap", "repeated terminal ID"));
     }
   }
 }
@@ -139,7 +139,7 @@ void RoutingHALSession::sendMessage(uint32_t message) {
   } else if (message == kMessageReset) {
     reset();
   } else {
-    KXROUTING_INVALID("message", "invalid message value");
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member("message", "invalid message value"));
   }
 }
 
@@ -190,21 +190,22 @@ void RoutingHALSession::gatherPfiTerminals() {
 
 void RoutingHALSession::deployImportSignal(uint32_t terminalId, const char* source) {
   const auto setting = importSettings_.find(terminalId);
-  if (setting == importSettings_.end()) KXROUTING_INVALID("terminal", "invalid terminal ID");
-  if (source == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (setting == importSettings_.end())
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member("terminal", "invalid terminal ID"));
+  if (source == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   setting->second.setSource(source);
 }
 
 void RoutingHALSession::deployExportSignal(uint32_t terminalId, const char* destinations) {
   const auto setting = exportSettings_.find(terminalId);
-  if (setting == exportSettings_.end()) KXROUTING_INVALID("terminal", "invalid terminal ID");
-  if (destinations == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (setting == exportSettings_.end())
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member("terminal", "invalid terminal ID"));
+  if (destinations == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   setting->second.setDestinations(destinations);
 }
 
 void RoutingHALSession::deployInternalSignal(const char* source, const char* destinations) {
-  if (source == nullptr || destinations == nullptr)
-    KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_invalidParameter);
+  if (source == nullptr || destinations == nullptr) KXHAL_RAISE(kxapalerr_invalidParameter);
   std::pair<std::string, std::string> key(source, destinations);
   if (internalSettings_.count(key) != 0) return;
   auto setting = std::make_unique<rocout::RouteSetting>(*roco_, terminalPrefix_);
@@ -215,7 +216,8 @@ void RoutingHALSession::deployInternalSignal(const char* source, const char* des
 
 const char* RoutingHALSession::getTerminalName(uint32_t terminalId) {
   const auto name = terminalNames_.find(terminalId);
-  if (name == terminalNames_.end()) KXROUTING_INVALID("terminal", "invalid terminal ID");
+  if (name == terminalNames_.end())
+    KXHAL_RAISE_WITH(kxapalerr_invalidParameter, member("terminal", "invalid terminal ID"));
   return name->second.c_str();
 }
 

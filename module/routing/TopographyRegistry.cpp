@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "families/ErrorSite.h"
 #include "module/routing/TopographyInfo.h"
 #include "module/ModuleCodes.h"
 #include "platform/base/Text.h"
@@ -42,7 +43,7 @@ const TopographyInfo* findTopography(const char* name) {
   for (uint32_t i = 0; i < r.count; ++i) {
     if (std::strcmp(r.entries[i]->name, wanted) == 0) return r.entries[i];
   }
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxpalerr_badSelector, [wanted](kxerr_Status& status) {
+  KXHAL_RAISE_WITH(kxpalerr_badSelector, [wanted](kxerr_Status& status) {
     const std::string text = std::string("Topography not found: ") + wanted;
     kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "kxark_debug", text.c_str());
   });

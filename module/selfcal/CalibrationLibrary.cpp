@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/base/DynLib.h"
 #include "platform/error/Exception.h"
@@ -50,7 +51,7 @@ using KrThreadGetIdFn = uint32_t (*)();
 using KrDisposeHandleFn = int32_t (*)(KrStr** handle);
 
 [[noreturn]] void unableToLocate(const char* name) {
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kSoftwareFault, [name](kxerr_Status& status) {
+  KXHAL_RAISE_WITH(nKXAPALS100_tStatus_kSoftwareFault, [name](kxerr_Status& status) {
     char* cursor = kxerr_getJsonCursor(&status, 2);
     cursor = kxerr_addStringMember(&status, cursor, "getCompatibleFuncPtr", "unable to locate callback");
     kxerr_addStringMember(&status, cursor, "symbol", name);
@@ -83,7 +84,7 @@ void* loadCalibrationLibrary(const std::string& fileName) {
   std::lock_guard<std::mutex> lock(libraries.mutex);
   if (libraries.unloadedByEngine) {
     // The engine has shut down: its libraries' code is gone.
-    KXERR_RAISE(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kSoftwareFault);
+    KXHAL_RAISE(nKXAPALS100_tStatus_kSoftwareFault);
   }
   auto found = libraries.handles.find(fileName);
   if (found != libraries.handles.end()) return found->second;
@@ -103,7 +104,7 @@ void* loadCalibrationLibrary(const std::string& fileName) {
 void checkCalibrationLibrariesLoaded() {
   CalibrationLibraries& libraries = calibrationLibraries();
   std::lock_guard<std::mutex> lock(libraries.mutex);
-  if (libraries.unloadedByEngine) KXERR_RAISE(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kSoftwareFault);
+  if (libraries.unloadedByEngine) KXHAL_RAISE(nKXAPALS100_tStatus_kSoftwareFault);
 }
 
 void* getCompatibleFuncPtr(bool* plainLookup, const char* name) {
@@ -137,7 +138,7 @@ void registerCleanupProcCallback(KrSetCleanupProcFn* setCleanupProc) {
     if (auto own = reinterpret_cast<KrSetCleanupProcFn>(dlsym(RTLD_DEFAULT, "KrSetCleanupProc"))) *setCleanupProc = own;
   }
   if (*setCleanupProc == nullptr || (*setCleanupProc)(&cleanupCalibrationLibraries, nullptr, 1) == 0) {
-    KXERR_RAISE_WITH(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kSoftwareFault, [](kxerr_Status& status) {
+    KXHAL_RAISE_WITH(nKXAPALS100_tStatus_kSoftwareFault, [](kxerr_Status& status) {
       kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 2), "registerCleanupProcCallback",
                             "callback registration failed");
     });
@@ -164,7 +165,7 @@ int32_t cleanupCalibrationLibraries(void* /*context*/) {
 void disposeLStrHandle(KrStr** handle) {
   if (handle == nullptr) return;
   auto dispose = reinterpret_cast<KrDisposeHandleFn>(dlsym(RTLD_DEFAULT, "KrDisposeHandle"));
-  if (dispose == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (dispose == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   dispose(handle);
 }
 

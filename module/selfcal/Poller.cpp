@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 
@@ -29,7 +30,7 @@ void waitForCompletion(CallCompletion& completion, uint64_t timeoutUs, const Pol
   // One last look that also settles who owns the call's results from now on.
   if (!completion.abandon()) return;
   sleepMicroseconds(interval);
-  kxerr::throwAtSite(settings.timeoutCode, KXERR_SITE(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kOperationTimedOut));
+  kxerr::throwAtSite(settings.timeoutCode, KXHAL_SITE(nKXAPALS100_tStatus_kOperationTimedOut));
 }
 
 }  // namespace selfcalhal

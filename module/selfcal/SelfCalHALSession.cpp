@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "families/ErrorSite.h"
 #include "module/ModuleCodes.h"
 #include "platform/error/Exception.h"
 #include "platform/error/JsonCursor.h"
@@ -23,7 +24,7 @@ struct SelfTestCall {
 };
 
 [[noreturn]] void refuseArgument(const char* name) {
-  KXERR_RAISE_WITH(KXMODULE_COMPONENT, kxapalerr_invalidParameter, [name](kxerr_Status& status) {
+  KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [name](kxerr_Status& status) {
     kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "argument", name);
   });
 }
@@ -156,13 +157,13 @@ SelfCalThreaded& SelfCalHALSession::_getSelfCalThreaded() {
   if (!executor_) {
     // The check is made once: a failed check leaves the executor for the next call.
     executor_ = std::make_unique<SelfCalThreaded>(table_, *queue_, timeouts_);
-    if (executor_->status() != 0) KXERR_RAISE(KXMODULE_COMPONENT, nKXAPALS100_tStatus_kSoftwareFault);
+    if (executor_->status() != 0) KXHAL_RAISE(nKXAPALS100_tStatus_kSoftwareFault);
   }
   return *executor_;
 }
 
 void SelfCalHALSession::intermediateSelfTestDevice(kxerr_Status* status) {
-  if (status == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (status == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   int32_t testResult = 0;
   KrStr** textHandle = nullptr;
   const int32_t result = _getSelfCalThreaded().intermediateSelfTest(resourceName_, &testResult, &textHandle);
@@ -180,9 +181,9 @@ void SelfCalHALSession::intermediateSelfTestDevice(kxerr_Status* status) {
 }
 
 void SelfCalHALSession::convertSelfTestResult(int32_t result, KrStr** textHandle, kxerr_Status* status) {
-  if (status == nullptr) KXERR_RAISE(KXMODULE_COMPONENT, kxapalerr_softwareFaultAPALInternalUseOnly);
+  if (status == nullptr) KXHAL_RAISE(kxapalerr_softwareFaultAPALInternalUseOnly);
   if (textHandle == nullptr || *textHandle == nullptr) {
-    if (result < 0) kxerr::throwAtSite(result, KXERR_SITE(KXMODULE_COMPONENT, retCode));
+    if (result < 0) kxerr::throwAtSite(result, KXHAL_SITE(retCode));
     return;
   }
   const KrStr* text = *textHandle;
@@ -198,8 +199,10 @@ void SelfCalHALSession::convertSelfTestResult(int32_t result, KrStr** textHandle
       const cJSON* first = entry->child;
       const cJSON* second = first != nullptr ? first->next : nullptr;
       if (!cJSON_IsString(first) || !cJSON_IsString(second)) continue;
-      items.addElaboration(first->valuestring).addElaboration(": ").addElaboration(second->valuestring);
-      items.cursor = kxerr_jsonAddRaw(items.cursor, nullptr, "{\"type\":\"empty\"}", items.grow);
+      items.addElaboration(first->valuestring)
+          .addElaboration(": ")
+          .addElaboration(second->valuestring)
+          .addEmpty();
     }
     cJSON_Delete(root);
   }
@@ -212,14 +215,14 @@ void SelfCalHALSession::convertSelfTestResult(int32_t result, KrStr** textHandle
 int32_t SelfCalHALSession::selfCalibrate(const std::string& referenceClock) {
   const std::string text = buildArgumentText(referenceClock);
   const int32_t result = _getSelfCalThreaded().selfCalibrate(resourceName_, text);
-  if (result < 0) kxerr::throwAtSite(result, KXERR_SITE(KXMODULE_COMPONENT, retCode));
+  if (result < 0) kxerr::throwAtSite(result, KXHAL_SITE(retCode));
   return result;
 }
 
 int32_t SelfCalHALSession::standaloneSelfCalibrate() {
   const std::string text = buildArgumentText(std::string());
   const int32_t result = _getSelfCalThreaded().standaloneSelfCalibrate(resourceName_, text);
-  if (result < 0) kxerr::throwAtSite(result, KXERR_SITE(KXMODULE_COMPONENT, retCode));
+  if (result < 0) kxerr::throwAtSite(result, KXHAL_SITE(retCode));
   return result;
 }
 
@@ -228,7 +231,7 @@ int32_t SelfCalHALSession::ACQO_SelfCalibrateRange(const std::string& referenceC
                                                    double iqRate) {
   const std::string text = buildRangeArgumentText(referenceClock, includeIqRate, iqRate);
   const int32_t result = _getSelfCalThreaded().ACQOSelfCalibrateRange(resourceName_, text, value, d0, d1, d2, d3);
-  if (result < 0) kxerr::throwAtSite(result, KXERR_SITE(KXMODULE_COMPONENT, retCode));
+  if (result < 0) kxerr::throwAtSite(result, KXHAL_SITE(retCode));
   return result;
 }
 
@@ -237,7 +240,7 @@ int32_t SelfCalHALSession::WAVO_SelfCalibrateRange(const std::string& referenceC
                                                    double iqRate) {
   const std::string text = buildRangeArgumentText(referenceClock, includeIqRate, iqRate);
   const int32_t result = _getSelfCalThreaded().WAVOSelfCalibrateRange(resourceName_, text, value, d0, d1, d2, d3);
-  if (result < 0) kxerr::throwAtSite(result, KXERR_SITE(KXMODULE_COMPONENT, retCode));
+  if (result < 0) kxerr::throwAtSite(result, KXHAL_SITE(retCode));
   return result;
 }
 
