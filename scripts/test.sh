@@ -30,6 +30,18 @@ if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKXHAL_BUILD_FUZZ=ON -DKXHAL_BUILD_TESTS=OFF -DKXHAL_BUILD_BENCH=OFF
   cmake --build "$fuzz_build" -j"$jobs"
+  # Every regression input once through its target, before the timed runs.
+  for dir in fuzz/regressions/*/; do
+    [ -d "$dir" ] || continue
+    name=$(basename "$dir")
+    target="$fuzz_build/fuzz/$name"
+    [ -x "$target" ] || { echo "fuzz/regressions/$name: no fuzz target of that name" >&2; exit 1; }
+    inputs=()
+    for f in "$dir"*; do [ -f "$f" ] && inputs+=("$f"); done
+    [ ${#inputs[@]} -gt 0 ] || continue
+    echo "replaying ${#inputs[@]} regression inputs of $name"
+    "$target" "${inputs[@]}" >"$fuzz_build/$name.replay.log" 2>&1 || { tail -n 60 "$fuzz_build/$name.replay.log"; exit 1; }
+  done
   scripts/fuzz.sh "$fuzz_build" 20
 fi
 echo "all test stages passed"
