@@ -159,27 +159,13 @@ void LOConfigBaseProxyWrapper::isSettled(uint8_t which, bool* settled) {
   proxy_->LOConfigV1_isSettled(index_, which, settled, status);
 }
 
-void LOConfigBaseProxyWrapper::waitInDriver(uint8_t which, uint32_t timeout) {
-  kxerr::ApalStatusThrower status;
-  proxy_->LOConfigV1_waitUntilSettled(index_, which, timeout, kxapalerr_operationTimedOut, status);
-}
-
 void LOConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout) {
-  kxisl::waitUntilSettled(
-      irqContext_.get(), index_, timeout,
-      [&](nKXAPALS100::tStatus& status) {
-        return proxy_->LOConfigV1_queryDriverSettleWait(index_, which, status);
-      },
-      [&] { waitInDriver(which, timeout); },
-      [&] {
-        bool settled = false;
-        isSettled(which, &settled);
-        return settled;
-      },
-      [&](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
-        proxy_->LOConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
-      },
-      [] { KXHAL_RAISE(kxapalerr_invalidParameter); }, [] { KXHAL_RAISE(kxapalerr_operationTimedOut); });
+  using Proxy = vrkhal::iInterfaceProxy_LOConfigV1;
+  kxisl::waitUntilSettledOver(
+      *proxy_, irqContext_.get(), index_, which, timeout, &Proxy::LOConfigV1_queryDriverSettleWait,
+      &Proxy::LOConfigV1_waitUntilSettled, &Proxy::LOConfigV1_isSettled,
+      &Proxy::LOConfigV1_setSettledInterruptEnable, [] { KXHAL_RAISE(kxapalerr_invalidParameter); },
+      [] { KXHAL_RAISE(kxapalerr_operationTimedOut); });
 }
 
 void LOConfigBaseProxyWrapper::readSynthSelfCalResult(uint32_t synth, SynthSelfCalResult* result) {

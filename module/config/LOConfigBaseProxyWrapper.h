@@ -65,7 +65,6 @@ class LOConfigBaseProxyWrapper : public LOConfigHALInterface {
   int32_t getLOControlViSession() override;
 
  private:
-  void waitInDriver(uint8_t which, uint32_t timeout);
 
   uint32_t index_;
   std::shared_ptr<vrkhal::iInterfaceProxy_LOConfigV1> proxy_;

@@ -185,26 +185,12 @@ void RFConfigBaseProxyWrapper::isSettled(uint8_t which, bool* settled) {
   proxy_->RFConfigV1_isSettled(index_, which, settled, status);
 }
 
-void RFConfigBaseProxyWrapper::waitInDriver(uint8_t which, uint32_t timeout) {
-  ApalStatusThrower status;
-  proxy_->RFConfigV1_waitUntilSettled(index_, which, timeout, kxapalerr_operationTimedOut, status);
-}
-
 void RFConfigBaseProxyWrapper::waitUntilSettled(uint8_t which, uint32_t timeout) {
-  kxisl::waitUntilSettled(
-      irqContext_.get(), index_, timeout,
-      [&](nKXAPALS100::tStatus& status) {
-        return proxy_->RFConfigV1_queryDriverSettleWait(index_, which, status);
-      },
-      [&] { waitInDriver(which, timeout); },
-      [&] {
-        bool settled = false;
-        isSettled(which, &settled);
-        return settled;
-      },
-      [&](uint8_t enable, uint32_t irqs, nKXAPALS100::tStatus& status) {
-        proxy_->RFConfigV1_setSettledInterruptEnable(index_, which, enable, irqs, status);
-      },
+  using Proxy = vrkhal::iInterfaceProxy_RFConfigV1;
+  kxisl::waitUntilSettledOver(
+      *proxy_, irqContext_.get(), index_, which, timeout, &Proxy::RFConfigV1_queryDriverSettleWait,
+      &Proxy::RFConfigV1_waitUntilSettled, &Proxy::RFConfigV1_isSettled,
+      &Proxy::RFConfigV1_setSettledInterruptEnable,
       [] { KXHAL_RAISE(nKXAPALS100_tStatus_kInvalidParameter); },
       [] { KXHAL_RAISE(nKXAPALS100_tStatus_kOperationTimedOut); });
 }

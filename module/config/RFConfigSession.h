@@ -69,7 +69,6 @@ class RFConfigBaseProxyWrapper : public RFConfigHALInterface {
                   uint32_t sampleCount) override;
 
  private:
-  void waitInDriver(uint8_t which, uint32_t timeout);
 
   uint32_t index_;
   std::shared_ptr<vrkhal::iInterfaceProxy_RFConfigV1> proxy_;

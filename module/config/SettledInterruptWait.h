@@ -6,6 +6,7 @@
 
 #include "module/fpga/IRQContext.h"
 #include "platform/error/ApalStatus.h"
+#include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
 
 namespace kxisl {
@@ -75,6 +76,37 @@ void waitUntilSettled(IRQContext* irq, uint32_t index, uint32_t timeout, DriverW
     raiseBadInstance();
   }
   waitForSettledInterrupt(*irq, mask, timeout, setEnable, raiseTimeout);
+}
+
+// The same wait over a configuration driver interface `Proxy`, whose settle methods the RF and
+// LO interfaces name each after their family: the session passes its interface, the three
+// methods and its raises, which carry its sites.
+template <class Proxy, class RaiseBadInstance, class RaiseTimeout>
+void waitUntilSettledOver(Proxy& proxy, IRQContext* irq, uint32_t index, uint8_t which, uint32_t timeout,
+                          uint8_t (Proxy::*driverWaits)(uint32_t, uint8_t, nKXAPALS100::tStatus&),
+                          void (Proxy::*waitInDriver)(uint32_t, uint8_t, uint32_t, int32_t,
+                                                      nKXAPALS100::tStatus&),
+                          void (Proxy::*isSettled)(uint32_t, uint8_t, void*, nKXAPALS100::tStatus&),
+                          void (Proxy::*setEnable)(uint32_t, uint8_t, uint8_t, uint32_t,
+                                                   nKXAPALS100::tStatus&),
+                          RaiseBadInstance&& raiseBadInstance, RaiseTimeout&& raiseTimeout) {
+  waitUntilSettled(
+      irq, index, timeout,
+      [&](nKXAPALS100::tStatus& status) { return (proxy.*driverWaits)(index, which, status); },
+      [&] {
+        kxerr::ApalStatusThrower status;
+        (proxy.*waitInDriver)(index, which, timeout, kxapalerr_operationTimedOut, status);
+      },
+      [&] {
+        bool settled = false;
+        kxerr::ApalStatusThrower status;
+        (proxy.*isSettled)(index, which, &settled, status);
+        return settled;
+      },
+      [&](uint8_t enable, uint32_t mask, nKXAPALS100::tStatus& status) {
+        (proxy.*setEnable)(index, which, enable, mask, status);
+      },
+      raiseBadInstance, raiseTimeout);
 }
 
 }  // namespace kxisl
