@@ -1,0 +1,51 @@
+// A block transfer still running while another thread closes its session: the close returns
+// at once, the transfer completes, and the device closes only when it has returned.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "tests/visaplugin/VisaTestSupport.h"
+
+namespace {
+
+class VisaPluginThreads : public kxvisatest::VisaFixture {};
+
+TEST_F(VisaPluginThreads, CloseDuringATransferWaitsForIt) {
+  const std::string path = addDevice("dev0", 3, 0, 0);
+  model->setSpace(0, 1, 0, 8, 8);
+  model->fill(0, 0, {5, 6, 7, 8});
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+  model->setTransferHook([&] {
+    std::unique_lock<std::mutex> lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return released; });
+  });
+  ASSERT_EQ(ppi.PpiInitializePlugin(), 0);
+  void* session = open(3, 0, 0);
+  ASSERT_NE(session, nullptr);
+
+  uint8_t buffer[4] = {};
+  int32_t result = -1;
+  std::thread transfer([&] { result = ppi.PpiBlockRead(session, 0, 0, 0, 0, 0, buffer, 4, 0); });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  EXPECT_EQ(ppi.PpiClose(session), 0);
+  EXPECT_EQ(methodsOn(path), (std::vector<uint8_t>{0}));  // still open while the read runs
+  EXPECT_EQ(ppi.PpiClose(session), kxvisatest::code(0xBFFF000E));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  transfer.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), (std::vector<uint8_t>{5, 6, 7, 8}));
+  EXPECT_EQ(methodsOn(path), (std::vector<uint8_t>{0, 2, 4}));
+}
+
+}  // namespace

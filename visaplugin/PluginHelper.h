@@ -1,0 +1,53 @@
+// The plug-in's process-wide state, session lookup and the enumeration of the devices it
+// serves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/driver/DeviceInterfaceIterator.h"
+#include "visaplugin/PluginSession.h"
+
+namespace visapxipluginapalcodegen {
+
+// The kernel interface class of the devices the plug-in serves.
+extern const char* const kInterfaceClassName;
+
+struct SessionEntry {
+  PluginSession* address;
+  std::shared_ptr<PluginSession> session;
+};
+
+struct PluginState {
+  std::mutex mutex;  // plain: no call made under it comes back into the plug-in
+  int32_t initializationCount = 0;
+  std::vector<SessionEntry> sessions;  // ascending by address, no duplicates
+};
+
+// Created on first use, destroyed at exit (dropping every session still listed).
+PluginState& pluginState();
+
+// The listed session behind a host handle, with a reference that keeps it alive for the
+// caller's operation even if it is closed meanwhile. Throws not initialised / invalid session.
+std::shared_ptr<PluginSession> findSession(void* handle);
+
+constexpr uint64_t makeDeviceId(uint64_t domain, uint64_t bus, uint64_t device, uint64_t function) {
+  return domain << 48 | bus << 32 | device << 16 | function;
+}
+
+struct PciLocation {
+  uint32_t bus = 0;
+  uint32_t device = 0;
+  uint32_t function = 0;
+};
+
+// The current interface's bus, device and function; throws kxerr::Exception.
+PciLocation readPciLocation(vrkhal::nKXAPAL000::tDeviceInterfaceIterator& interfaces);
+
+// Lists the ids of the served devices (run under the state's mutex). *count is always
+// written; a list longer than the capacity throws and leaves ids untouched.
+void getDeviceIds(int32_t capacity, uint64_t* ids, uint16_t* flags, int32_t* count);
+
+}  // namespace visapxipluginapalcodegen
