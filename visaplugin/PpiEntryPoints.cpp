@@ -27,6 +27,22 @@ int32_t guarded(Body&& body) noexcept {
 
 bool badMode(uint32_t mode) { return mode != 0 && mode != 0xFFFFFFFFu; }
 
+// A block transfer: the arguments checked in the host's order, then `move` on the session,
+// which stays alive through the call even if another thread closes it meanwhile.
+template <class Move>
+int32_t transfer(void* session, const void* buffer, uint64_t count, uint32_t space, uint32_t mode,
+                 Move&& move) noexcept {
+  if (session == nullptr) return kPpiInvalidArgument;
+  if (buffer == nullptr) return kPpiNullPointer;
+  if (count == 0) return kPpiInvalidCount;
+  if (space > kLastTransferSpace) return kPpiInvalidSpace;
+  if (badMode(mode)) return kPpiInvalidArgument;
+  return guarded([&] {
+    move(*findSession(session));
+    return kPpiSuccess;
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -126,27 +142,15 @@ int32_t PpiGetDeviceAttribute(void* session, uint32_t attribute, void* value) {
 
 int32_t PpiBlockRead(void* session, uint32_t, uint32_t space, uint64_t offset, uint32_t transferParameter,
                      uint16_t flag, void* buffer, uint64_t count, uint32_t mode) {
-  if (session == nullptr) return kPpiInvalidArgument;
-  if (buffer == nullptr) return kPpiNullPointer;
-  if (count == 0) return kPpiInvalidCount;
-  if (space > kLastTransferSpace) return kPpiInvalidSpace;
-  if (badMode(mode)) return kPpiInvalidArgument;
-  return guarded([&] {
-    findSession(session)->blockRead(space, offset, transferParameter, flag, buffer, count, mode);
-    return kPpiSuccess;
+  return transfer(session, buffer, count, space, mode, [&](PluginSession& s) {
+    s.blockRead(space, offset, transferParameter, flag, buffer, count, mode);
   });
 }
 
 int32_t PpiBlockWrite(void* session, uint32_t, uint32_t space, uint64_t offset, uint32_t transferParameter,
                       uint16_t flag, const void* buffer, uint64_t count, uint32_t mode) {
-  if (session == nullptr) return kPpiInvalidArgument;
-  if (buffer == nullptr) return kPpiNullPointer;
-  if (count == 0) return kPpiInvalidCount;
-  if (space > kLastTransferSpace) return kPpiInvalidSpace;
-  if (badMode(mode)) return kPpiInvalidArgument;
-  return guarded([&] {
-    findSession(session)->blockWrite(space, offset, transferParameter, flag, buffer, count, mode);
-    return kPpiSuccess;
+  return transfer(session, buffer, count, space, mode, [&](PluginSession& s) {
+    s.blockWrite(space, offset, transferParameter, flag, buffer, count, mode);
   });
 }
 
