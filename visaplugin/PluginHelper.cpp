@@ -41,15 +41,10 @@ void getDeviceIds(int32_t capacity, uint64_t* ids, uint16_t* flags, int32_t* cou
     kxerr::ApalStatusThrower status;
     vrkhal::nKXAPAL000::tDeviceInterfaceIterator interfaces(kInterfaceClassName, status);
     if (status.code >= 0) {
-      for (; !interfaces.isEnd(); interfaces.next()) {
-        PciLocation location;
-        try {
-          location = readPciLocation(interfaces);
-        } catch (const kxerr::Exception&) {
-          continue;  // an interface without a readable location is not listed
-        }
+      forEachLocatedInterface(interfaces, [&](const PciLocation& location) {
         found.push_back(makeDeviceId(0, location.bus, location.device, location.function));
-      }
+        return false;
+      });
     }
   }
   *count = static_cast<int32_t>(found.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/driver/DeviceInterfaceIterator.h"
+#include "platform/error/Exception.h"
 #include "visaplugin/PluginSession.h"
 
 namespace visapxipluginapalcodegen {
@@ -45,6 +46,23 @@ struct PciLocation {
 
 // The current interface's bus, device and function; throws kxerr::Exception.
 PciLocation readPciLocation(vrkhal::nKXAPAL000::tDeviceInterfaceIterator& interfaces);
+
+// From the iterator's position on, calls `visit(location)` for each interface whose location
+// can be read (the others are skipped) until `visit` returns true, leaving the iterator on
+// that interface. True when `visit` stopped the walk.
+template <class Visit>
+bool forEachLocatedInterface(vrkhal::nKXAPAL000::tDeviceInterfaceIterator& interfaces, Visit&& visit) {
+  for (; !interfaces.isEnd(); interfaces.next()) {
+    PciLocation location;
+    try {
+      location = readPciLocation(interfaces);
+    } catch (const kxerr::Exception&) {
+      continue;
+    }
+    if (visit(location)) return true;
+  }
+  return false;
+}
 
 // Lists the ids of the served devices (run under the state's mutex). *count is always
 // written; a list longer than the capacity throws and leaves ids untouched.

@@ -40,16 +40,10 @@ PluginSession::PluginSession(int32_t, uint32_t bus, uint32_t device, uint32_t fu
   kxerr::ApalStatusThrower found;
   tDeviceInterfaceIterator interfaces(kInterfaceClassName, found);
   if (found.code < 0) return;  // the guard throws
-  for (; !interfaces.isEnd(); interfaces.next()) {
-    PciLocation location;
-    try {
-      location = readPciLocation(interfaces);
-    } catch (const kxerr::Exception&) {
-      continue;
-    }
-    if (location.bus == bus && location.device == device && location.function == function) break;
-  }
-  if (interfaces.isEnd()) KXHAL_RAISE(kPpiDeviceNotFound);
+  const bool matched = forEachLocatedInterface(interfaces, [&](const PciLocation& location) {
+    return location.bus == bus && location.device == device && location.function == function;
+  });
+  if (!matched) KXHAL_RAISE(kPpiDeviceNotFound);
   {
     kxerr::ApalStatusThrower status;
     vrkhal::nKXAPAL000::tInterfacePath path{};
