@@ -13,17 +13,13 @@ namespace drv {
 // Component the proxies report the driver's code with.
 constexpr const char* kProxyComponent = "kx7402hal";
 
-// Sends one request over the proxy's transport. A failed system call is merged into the
-// caller's status and gives false: the caller then writes no result.
+// Sends one request over the proxy's transport; the caller's status holds no error (the
+// methods return before packing otherwise). A failed system call sets its code there and
+// gives false: the caller then writes no result. No second record: this runs on every call.
 inline bool transact(nKXAPAL000::iInterfaceProxy& proxy, uint32_t request, const void* in, uint32_t inSize,
                      void* out, uint32_t outSize, nKXAPALS100::tStatus& status) {
-  nKXAPALS100::tStatus transport;
-  proxy.call(request, in, inSize, out, outSize, transport);
-  if (transport.code < 0) {
-    status.merge(transport);
-    return false;
-  }
-  return true;
+  proxy.call(request, in, inSize, out, outSize, status);
+  return status.code >= 0;
 }
 
 // The driver's int32 code, sign-extended, under the status precedence.
