@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/driver/MethodTableMacros.h"
+#include "platform/driver/MethodTables_atomiczelddk.h"
 #include "platform/driver/MethodTables_basecard_settings_lo.h"
 #include "platform/driver/MethodTables_config.h"
 #include "platform/driver/MethodTables_listmode_reservation.h"
@@ -31,6 +32,13 @@ KXDRV_METHODS_rfplat(KXDRV_BLOCKS) KXDRV_METHODS_RFConfigV1(KXDRV_BLOCKS) KXDRV_
         KXDRV_METHODS_routing(KXDRV_BLOCKS) KXDRV_METHODS_listmode(KXDRV_BLOCKS)
             KXDRV_METHODS_visapxipluginapalcodegen(KXDRV_BLOCKS) KXDRV_METHODS_reservation(KXDRV_BLOCKS)
                 KXDRV_METHODS_varnLo(KXDRV_BLOCKS) KXDRV_METHODS_settingsHal(KXDRV_BLOCKS)
+
+// The FPGA-device interface (0x83), a proxy of its own.
+// clang-format off
+#define KXDRV_X(family) KXDRV_METHODS_##family(KXDRV_BLOCKS)
+KXDRV_ATOMICZELDDK_INTERFACES(KXDRV_X)
+#undef KXDRV_X
+// clang-format on
 
 }  // namespace blocks
 }  // namespace vrkhal

@@ -82,4 +82,16 @@ inline tSplitU64 splitU64(uint64_t v) {
 }
 inline uint64_t joinU64(const tSplitU64& w) { return (static_cast<uint64_t>(w.high) << 32) | w.low; }
 
+// A DMA channel's configuration as the FPGA-device driver takes it: four 64-bit words
+// copied from the caller's record.
+struct tFifoConfigurationRecord {
+  uint64_t bufferAddress;
+  uint64_t ringBytes;
+  uint64_t mirrorBytes;
+  uint32_t bufferType;
+  uint32_t flowControl;
+};
+static_assert(sizeof(tFifoConfigurationRecord) == 32 && alignof(tFifoConfigurationRecord) == 8,
+              "fifo config");
+
 }  // namespace vrkhal

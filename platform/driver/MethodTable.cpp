@@ -26,6 +26,10 @@ constexpr bool offsetsAre(const tDriverFieldInfo (&fields)[N], std::initializer_
   static_assert(offsetsAre(blocks::name::kInFields, {KXDRV_EXPAND inOffsets}), #name " input"); \
   static_assert(sizeof(blocks::name::Out) == outSize, #name " output size");                    \
   static_assert(offsetsAre(blocks::name::kOutFields, {KXDRV_EXPAND outOffsets}), #name " output");
+// The same for a method without status and output block.
+#define KXDRV_LAYOUT_LOCAL(name, inSize, inOffsets)                       \
+  static_assert(sizeof(blocks::name::In) == inSize, #name " input size"); \
+  static_assert(offsetsAre(blocks::name::kInFields, {KXDRV_EXPAND inOffsets}), #name " input");
 
 // clang-format off
 // RF platform (0x42)
@@ -207,15 +211,49 @@ KXDRV_LAYOUT(visapxipluginapalcodegen_getSpaceInfo, 8, (0, 4), 32, (0, 8, 16, 24
 KXDRV_LAYOUT(visapxipluginapalcodegen_blockRead, 48, (0, 8, 16, 20, 24, 32, 40, 44), 4, (0))
 KXDRV_LAYOUT(visapxipluginapalcodegen_blockWrite, 48, (0, 8, 16, 20, 24, 32, 40, 44), 4, (0))
 KXDRV_LAYOUT(visapxipluginapalcodegen_closeSession, 4, (0), 4, (0))
+
+// FPGA device (0x83)
+KXDRV_LAYOUT(attribute_getAttribute, 8, (0, 4), 8, (0, 4))
+KXDRV_LAYOUT(attribute_setAttribute, 12, (0, 4, 8), 4, (0))
+KXDRV_LAYOUT(attribute_readFlag, 4, (0), 8, (0, 4))
+KXDRV_LAYOUT(attribute_transferBuffers, 72, (0, 8, 16, 24, 32, 40, 44, 52, 60, 64), 8, (0, 4))
+KXDRV_LAYOUT_LOCAL(configuration_releaseSession, 16, (0, 8))
+KXDRV_LAYOUT(configuration_download, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(configuration_prepareControl, 4, (0), 4, (0))
+KXDRV_LAYOUT(configuration_reset, 4, (0), 4, (0))
+KXDRV_LAYOUT(configuration_abort, 4, (0), 4, (0))
+KXDRV_LAYOUT(configuration_mapBuffer, 48, (0, 4, 8, 16, 24, 32, 40), 4, (0))
+KXDRV_LAYOUT(io_readBlock, 32, (0, 8, 16, 20, 24, 28), 4, (0))
+KXDRV_LAYOUT(io_writeBlock, 32, (0, 8, 16, 20, 24, 28), 4, (0))
+KXDRV_LAYOUT(io_read32, 8, (0, 4), 8, (0, 4))
+KXDRV_LAYOUT(io_write32, 12, (0, 4, 8), 4, (0))
+KXDRV_LAYOUT(io_readValue, 4, (0), 8, (0, 4))
+KXDRV_LAYOUT(irq_reserveIrqContext, 4, (0), 4, (0))
+KXDRV_LAYOUT(irq_unreserveIrqContext, 4, (0), 4, (0))
+KXDRV_LAYOUT(irq_waitOnIrqs, 12, (0, 4, 8), 12, (0, 4, 8))
+KXDRV_LAYOUT(fifo_clearConfiguration, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(fifo_start, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(fifo_stop, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(fifo_acquireElements, 32, (0, 8, 16, 24, 28), 16, (0, 8, 12))
+KXDRV_LAYOUT(fifo_releaseElements, 32, (0, 8, 16, 24), 4, (0))
+KXDRV_LAYOUT(fifo_unconfigure, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(fifo_configure, 56, (0, 8, 16, 48), 4, (0))
+KXDRV_LAYOUT(flash_sendBuffer, 16, (0, 8, 12), 4, (0))
+KXDRV_LAYOUT(flash_sendValue, 8, (0, 4), 4, (0))
+KXDRV_LAYOUT(flash_readValue, 4, (0), 8, (0, 4))
+KXDRV_LAYOUT(flash_trigger, 4, (0), 4, (0))
+KXDRV_LAYOUT(p2p_queryValue, 8, (0, 4), 8, (0, 4))
 // clang-format on
 
 #define KXDRV_X(family) KXDRV_METHODS_##family(KXDRV_ROW)
-constexpr tDriverMethodInfo kMethods[] = {KXDRV_MODULE_INTERFACES(KXDRV_X)};
+constexpr tDriverMethodInfo kMethods[] = {KXDRV_MODULE_INTERFACES(KXDRV_X)
+                                              KXDRV_ATOMICZELDDK_INTERFACES(KXDRV_X)};
 #undef KXDRV_X
 
 constexpr size_t kMethodCount = sizeof(kMethods) / sizeof(kMethods[0]);
-// 28 + 21 + 18 + 9 + 22 + 11 + 19 + 5 + 18 + 5 + 2 methods.
-static_assert(kMethodCount == 158, "method count");
+// 28 + 21 + 18 + 9 + 22 + 11 + 19 + 5 + 18 + 5 + 2 methods of the module, 4 + 6 + 5 + 3 + 7 +
+// 4 + 1 of the FPGA device.
+static_assert(kMethodCount == 158 + 30, "method count");
 
 }  // namespace
 

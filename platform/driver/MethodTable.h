@@ -29,6 +29,8 @@ struct tDriverFieldInfo {
 };
 
 constexpr uint32_t kNoCount = 0xFFFFFFFFu;
+// Status or code offset of a method whose blocks carry none.
+constexpr uint32_t kNoField = 0xFFFFFFFFu;
 
 struct tDriverMethodInfo {
   uint8_t interfaceId;
@@ -38,12 +40,12 @@ struct tDriverMethodInfo {
   uint32_t request;   // direction << 30 | 32 << 16 | interfaceId << 8 | method
   uint32_t inputSize;
   uint32_t outputSize;
-  uint32_t statusOffset;                // offset of the caller's int32 status code in the input block
-  uint32_t codeOffset;                  // offset of the driver's int32 code in the output block
-  uint32_t line;                        // line the module proxy reports with the driver's code
+  uint32_t statusOffset;  // offset of the caller's int32 status code in the input block, or kNoField
+  uint32_t codeOffset;    // offset of the driver's int32 code in the output block, or kNoField
+  uint32_t line;          // line the proxy reports with the driver's code (0: reports none)
   const tDriverFieldInfo* inputFields;  // in block order, the status last
   uint32_t inputFieldCount;
-  const tDriverFieldInfo* outputFields;  // in block order, the code last
+  const tDriverFieldInfo* outputFields;  // in block order, the code last; nullptr without an output block
   uint32_t outputFieldCount;
 };
 

@@ -14,9 +14,15 @@
 //   (IO, T, n)         in/out `T& n`: input field and output field T
 //   (RET, T)           output field `result` of type T, returned by the method
 //   (WIO, n), (WO, n)  in/out or out uint64 carried as two 4-byte-aligned words
+//   (WI, n)            input uint64 carried as two 4-byte-aligned words
+//   (OP, T, n)         out-parameter `T* n`: the output field T is stored through it (not when NULL)
 //   (V, _)             no argument (a method without inputs and results)
 // The order of the tuples is the order of the fields in both blocks; the arguments follow
 // the same order, without RET.
+//
+// A list may write one row as M##_LOCAL(...): a method without the caller's status and
+// without an output block. It takes value inputs (I) only, is sent into a status of its
+// own whatever the caller's status holds, and reports nothing.
 //
 // What one row becomes. Searching for a proxy method or following a call stops at these
 // macros, so here is the row
@@ -107,6 +113,8 @@
 #define KXDRV_PARAM_RET(T)
 #define KXDRV_PARAM_WIO(n) uint64_t &n,
 #define KXDRV_PARAM_WO(n) uint64_t &n,
+#define KXDRV_PARAM_WI(n) uint64_t n,
+#define KXDRV_PARAM_OP(T, n) T *n,
 #define KXDRV_PARAM_V(_)
 
 // --- argument names, for forwarding
@@ -122,7 +130,18 @@
 #define KXDRV_ARG_RET(T)
 #define KXDRV_ARG_WIO(n) n,
 #define KXDRV_ARG_WO(n) n,
+#define KXDRV_ARG_WI(n) n,
+#define KXDRV_ARG_OP(T, n) n,
 #define KXDRV_ARG_V(_)
+
+// --- argument declarations and names of a method without the caller's status (value
+// inputs only): each preceded by a comma, the first comma dropped by KXDRV_TAIL
+#define KXDRV_PARAML_I(T, n) , T n
+#define KXDRV_ARGL_I(T, n) , n
+#define KXDRV_TAIL_(first, ...) __VA_ARGS__
+#define KXDRV_TAIL(...) KXDRV_TAIL_(__VA_ARGS__)
+#define KXDRV_LOCAL_PARAMS(...) KXDRV_TAIL(_ KXDRV_FOR_FIELDS(PARAML, __VA_ARGS__))
+#define KXDRV_LOCAL_ARGS(...) KXDRV_TAIL(_ KXDRV_FOR_FIELDS(ARGL, __VA_ARGS__))
 
 // --- input block fields
 #define KXDRV_IN_I(T, n) T n;
@@ -137,6 +156,8 @@
 #define KXDRV_IN_RET(T)
 #define KXDRV_IN_WIO(n) ::vrkhal::tSplitU64 n;
 #define KXDRV_IN_WO(n)
+#define KXDRV_IN_WI(n) ::vrkhal::tSplitU64 n;
+#define KXDRV_IN_OP(T, n)
 #define KXDRV_IN_V(_)
 
 // --- output block fields
@@ -152,6 +173,8 @@
 #define KXDRV_OUT_RET(T) T result;
 #define KXDRV_OUT_WIO(n) ::vrkhal::tSplitU64 n;
 #define KXDRV_OUT_WO(n) ::vrkhal::tSplitU64 n;
+#define KXDRV_OUT_WI(n)
+#define KXDRV_OUT_OP(T, n) T n;
 #define KXDRV_OUT_V(_)
 
 // --- return type: contributes `, T` for the returned field
@@ -167,6 +190,8 @@
 #define KXDRV_RET_RET(T) , T
 #define KXDRV_RET_WIO(n)
 #define KXDRV_RET_WO(n)
+#define KXDRV_RET_WI(n)
+#define KXDRV_RET_OP(T, n)
 #define KXDRV_RET_V(_)
 
 // --- filling the input block (`in` is zeroed before)
@@ -182,6 +207,8 @@
 #define KXDRV_PACK_RET(T)
 #define KXDRV_PACK_WIO(n) in.n = ::vrkhal::splitU64(n);
 #define KXDRV_PACK_WO(n)
+#define KXDRV_PACK_WI(n) in.n = ::vrkhal::splitU64(n);
+#define KXDRV_PACK_OP(T, n)
 #define KXDRV_PACK_V(_)
 
 // --- copying the output block's results to the caller
@@ -197,6 +224,9 @@
 #define KXDRV_UNPACK_RET(T)
 #define KXDRV_UNPACK_WIO(n) n = ::vrkhal::joinU64(out.n);
 #define KXDRV_UNPACK_WO(n) n = ::vrkhal::joinU64(out.n);
+#define KXDRV_UNPACK_WI(n)
+#define KXDRV_UNPACK_OP(T, n) \
+  if (n != nullptr) *n = out.n;
 #define KXDRV_UNPACK_V(_)
 
 // --- lookup rows of the input fields
@@ -216,6 +246,8 @@
 #define KXDRV_INFO_RET(T)
 #define KXDRV_INFO_WIO(n) KXDRV_FIELD_(n, In, 8, record, ::vrkhal::kNoCount, 0)
 #define KXDRV_INFO_WO(n)
+#define KXDRV_INFO_WI(n) KXDRV_FIELD_(n, In, 8, value, ::vrkhal::kNoCount, 0)
+#define KXDRV_INFO_OP(T, n)
 #define KXDRV_INFO_V(_)
 
 // --- lookup rows of the output fields
@@ -231,6 +263,8 @@
 #define KXDRV_OINFO_RET(T) KXDRV_FIELD_(result, Out, sizeof(T), value, ::vrkhal::kNoCount, 0)
 #define KXDRV_OINFO_WIO(n) KXDRV_FIELD_(n, Out, 8, record, ::vrkhal::kNoCount, 0)
 #define KXDRV_OINFO_WO(n) KXDRV_FIELD_(n, Out, 8, record, ::vrkhal::kNoCount, 0)
+#define KXDRV_OINFO_WI(n)
+#define KXDRV_OINFO_OP(T, n) KXDRV_FIELD_(n, Out, sizeof(T), value, ::vrkhal::kNoCount, 0)
 #define KXDRV_OINFO_V(_)
 
 namespace vrkhal {
@@ -330,3 +364,55 @@ inline void packDescriptor(tDescriptorBytes& field, const ::rfplat::ModuleDescri
       sizeof(::vrkhal::blocks::name::kInFields) / sizeof(::vrkhal::tDriverFieldInfo), \
       ::vrkhal::blocks::name::kOutFields,                                             \
       sizeof(::vrkhal::blocks::name::kOutFields) / sizeof(::vrkhal::tDriverFieldInfo)},
+
+// --- the same for a row written M##_LOCAL: no status, no output block, no line.
+#define KXDRV_BLOCKS_LOCAL(IFACE, no, name, dir, line, ...)                                          \
+  struct name {                                                                                      \
+    static constexpr uint8_t kInterface = IFACE;                                                     \
+    static constexpr uint8_t kMethod = no;                                                           \
+    static constexpr uint8_t kDirection = dir;                                                       \
+    static constexpr uint32_t kLine = line;                                                          \
+    static constexpr uint32_t kRequest = ::vrkhal::nKXAPAL000::driverRequestNumber(dir, IFACE, no);  \
+    static constexpr const char* kName = #name;                                                      \
+    using Ret = void;                                                                                \
+    struct In {                                                                                      \
+      KXDRV_FOR_FIELDS(IN, __VA_ARGS__)                                                              \
+    };                                                                                               \
+    static constexpr ::vrkhal::tDriverFieldInfo kInFields[] = {KXDRV_FOR_FIELDS(INFO, __VA_ARGS__)}; \
+  };
+
+#define KXDRV_PURE_LOCAL(IFACE, no, name, dir, line, ...) \
+  virtual void name(KXDRV_LOCAL_PARAMS(__VA_ARGS__)) = 0;
+
+#define KXDRV_OVERRIDE_LOCAL(IFACE, no, name, dir, line, ...) \
+  void name(KXDRV_LOCAL_PARAMS(__VA_ARGS__)) override;
+
+// The status the request runs into is dropped: the caller learns nothing, also not a
+// failed system call.
+#define KXDRV_DEFINE_LOCAL(CLS, FILE, LINE_OF, IFACE, no, name, dir, line, ...)                             \
+  void CLS::name(KXDRV_LOCAL_PARAMS(__VA_ARGS__)) {                                                         \
+    using Blk = ::vrkhal::blocks::name;                                                                     \
+    Blk::In in;                                                                                             \
+    std::memset(&in, 0, sizeof in);                                                                         \
+    KXDRV_FOR_FIELDS(PACK, __VA_ARGS__)                                                                     \
+    ::nKXAPALS100::tStatus local;                                                                           \
+    static_cast<::vrkhal::nKXAPAL000::iInterfaceProxy&>(*this).call(Blk::kRequest, &in, sizeof in, nullptr, \
+                                                                    0, local);                              \
+  }
+
+#define KXDRV_ROW_LOCAL(IFACE, no, name, dir, line, ...)                              \
+  ::vrkhal::tDriverMethodInfo{                                                        \
+      IFACE,                                                                          \
+      no,                                                                             \
+      dir,                                                                            \
+      #name,                                                                          \
+      ::vrkhal::blocks::name::kRequest,                                               \
+      sizeof(::vrkhal::blocks::name::In),                                             \
+      0,                                                                              \
+      ::vrkhal::kNoField,                                                             \
+      ::vrkhal::kNoField,                                                             \
+      line,                                                                           \
+      ::vrkhal::blocks::name::kInFields,                                              \
+      sizeof(::vrkhal::blocks::name::kInFields) / sizeof(::vrkhal::tDriverFieldInfo), \
+      nullptr,                                                                        \
+      0},

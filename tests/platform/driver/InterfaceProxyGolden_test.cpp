@@ -207,14 +207,69 @@ const Golden kVisaPxi[] = {
   {"visapxipluginapalcodegen_blockWrite", 0x40208503, 48, 4},
   {"visapxipluginapalcodegen_closeSession", 0x80208504, 4, 4},
 };
+
+// FPGA device (0x83), by sub-interface, with the line reported with the driver's code (0:
+// the method reports nothing).
+struct GoldenLine {
+  const char* name;
+  uint32_t request;
+  uint32_t inputSize;
+  uint32_t outputSize;
+  uint32_t line;
+};
+
+const GoldenLine kZelAttribute[] = {
+  {"attribute_getAttribute", 0x80208300, 8, 8, 96},
+  {"attribute_setAttribute", 0x40208301, 12, 4, 125},
+  {"attribute_readFlag", 0x80208302, 4, 8, 152},
+  {"attribute_transferBuffers", 0x4020830A, 72, 8, 68},
+};
+const GoldenLine kZelConfiguration[] = {
+  {"configuration_releaseSession", 0x4020830B, 16, 0, 0},
+  {"configuration_download", 0x4020830C, 16, 4, 200},
+  {"configuration_prepareControl", 0x4020830D, 4, 4, 225},
+  {"configuration_reset", 0x4020830E, 4, 4, 250},
+  {"configuration_abort", 0x4020830F, 4, 4, 275},
+  {"configuration_mapBuffer", 0x40208310, 48, 4, 306},
+};
+const GoldenLine kZelIo[] = {
+  {"io_readBlock", 0x80208314, 32, 4, 336},
+  {"io_writeBlock", 0x40208315, 32, 4, 366},
+  {"io_read32", 0x80208316, 8, 8, 394},
+  {"io_write32", 0x40208317, 12, 4, 423},
+  {"io_readValue", 0x00208318, 4, 8, 450},
+};
+const GoldenLine kZelIrq[] = {
+  {"irq_reserveIrqContext", 0x4020831E, 4, 4, 477},
+  {"irq_unreserveIrqContext", 0x4020831F, 4, 4, 502},
+  {"irq_waitOnIrqs", 0x40208320, 12, 12, 532},
+};
+const GoldenLine kZelFifo[] = {
+  {"fifo_clearConfiguration", 0x40208328, 16, 4, 561},
+  {"fifo_start", 0x40208329, 16, 4, 588},
+  {"fifo_stop", 0x4020832A, 16, 4, 615},
+  {"fifo_acquireElements", 0x4020832B, 32, 16, 647},
+  {"fifo_releaseElements", 0x4020832C, 32, 4, 677},
+  {"fifo_unconfigure", 0x4020832D, 16, 4, 704},
+  {"fifo_configure", 0x4020832E, 56, 4, 732},
+};
+const GoldenLine kZelFlash[] = {
+  {"flash_sendBuffer", 0x40208332, 16, 4, 759},
+  {"flash_sendValue", 0x40208333, 8, 4, 785},
+  {"flash_readValue", 0x80208334, 4, 8, 812},
+  {"flash_trigger", 0x40208335, 4, 4, 839},
+};
+const GoldenLine kZelP2p[] = {
+  {"p2p_queryValue", 0x8020833C, 8, 8, 867},
+};
 // clang-format on
 
 // Calls every generated method once on a recording proxy and compares each request with
 // the golden row of the same name; every golden row must be reached exactly once.
-template <class P, size_t N>
-void checkInterface(const std::vector<kxtest::Invoker<P>>& invokers, const Golden (&golden)[N]) {
-  std::map<std::string, const Golden*> rows;
-  for (const Golden& g : golden) rows[g.name] = &g;
+template <class P, class Row, size_t N>
+void checkInterface(const std::vector<kxtest::Invoker<P>>& invokers, const Row (&golden)[N]) {
+  std::map<std::string, const Row*> rows;
+  for (const Row& g : golden) rows[g.name] = &g;
   ASSERT_EQ(invokers.size(), N) << "methods generated vs golden rows";
   for (const auto& inv : invokers) {
     SCOPED_TRACE(inv.name);
@@ -265,15 +320,76 @@ TEST(GoldenRequests, StandaloneProxies) {
       kVisaPxi);
 }
 
+using Zel = vrkhal::tInterfaceProxy_atomiczelddkmqt;
+
+TEST(GoldenRequests, FpgaDevice) {
+  checkInterface(kxtest::invokers_atomiczelddk_attribute<Zel>(), kZelAttribute);
+  checkInterface(kxtest::invokers_atomiczelddk_configuration<Zel>(), kZelConfiguration);
+  checkInterface(kxtest::invokers_atomiczelddk_io<Zel>(), kZelIo);
+  checkInterface(kxtest::invokers_atomiczelddk_irq<Zel>(), kZelIrq);
+  checkInterface(kxtest::invokers_atomiczelddk_fifo<Zel>(), kZelFifo);
+  checkInterface(kxtest::invokers_atomiczelddk_flash<Zel>(), kZelFlash);
+  checkInterface(kxtest::invokers_atomiczelddk_p2p<Zel>(), kZelP2p);
+}
+
+// A driver error comes back with the generated header's name and the method's line; the
+// session release reports nothing.
+template <size_t N>
+void checkLines(const std::vector<kxtest::Invoker<Zel>>& invokers, const GoldenLine (&golden)[N]) {
+  ASSERT_EQ(invokers.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    SCOPED_TRACE(golden[i].name);
+    ASSERT_STREQ(invokers[i].name, golden[i].name);
+    kxtest::RecordingProxy<Zel> proxy;
+    if (golden[i].outputSize > 0) kxtest::putU32(proxy.reply, golden[i].outputSize - 4, 0xBFFA9178u);
+    nKXAPALS100::tStatus status;
+    invokers[i].invoke(proxy, status);
+    if (golden[i].line == 0) {
+      EXPECT_EQ(status.code, 0);
+      EXPECT_STREQ(status.file, "");
+      continue;
+    }
+    EXPECT_EQ(status.code, -1074097800);
+    EXPECT_STREQ(status.component, "kx7402hal");
+    EXPECT_STREQ(status.file, "tInterfaceProxy_atomiczelddkmqt");
+    EXPECT_EQ(status.line, golden[i].line);
+  }
+}
+
+TEST(GoldenRequests, FpgaDeviceLines) {
+  checkLines(kxtest::invokers_atomiczelddk_attribute<Zel>(), kZelAttribute);
+  checkLines(kxtest::invokers_atomiczelddk_configuration<Zel>(), kZelConfiguration);
+  checkLines(kxtest::invokers_atomiczelddk_io<Zel>(), kZelIo);
+  checkLines(kxtest::invokers_atomiczelddk_irq<Zel>(), kZelIrq);
+  checkLines(kxtest::invokers_atomiczelddk_fifo<Zel>(), kZelFifo);
+  checkLines(kxtest::invokers_atomiczelddk_flash<Zel>(), kZelFlash);
+  checkLines(kxtest::invokers_atomiczelddk_p2p<Zel>(), kZelP2p);
+}
+
 TEST(GoldenRequests, LookupCoversExactlyTheTables) {
   size_t count = 0;
   const vrkhal::tDriverMethodInfo* all = vrkhal::allDriverMethods(&count);
-  EXPECT_EQ(count, 28u + 21u + 22u + 9u + 2u + 5u + 19u + 18u + 11u + 18u + 5u);
+  EXPECT_EQ(count, 28u + 21u + 22u + 9u + 2u + 5u + 19u + 18u + 11u + 18u + 5u + 30u);
   for (size_t i = 0; i < count; ++i) {
     const auto& m = all[i];
     SCOPED_TRACE(m.name);
+    if (m.statusOffset == vrkhal::kNoField) continue;
     EXPECT_EQ(m.inputFields[m.inputFieldCount - 1].offset, m.statusOffset);
     EXPECT_EQ(m.outputFields[m.outputFieldCount - 1].offset, m.codeOffset);
+  }
+  // The FPGA device's session release alone carries neither status nor output block.
+  const vrkhal::tDriverMethodInfo* release = vrkhal::findDriverMethod(0x83, 11);
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(release->codeOffset, vrkhal::kNoField);
+  EXPECT_EQ(release->outputFieldCount, 0u);
+  EXPECT_EQ(release->inputFieldCount, 2u);
+  // Method 10's three buffers are counted byte buffers, so the simulated driver logs them.
+  const vrkhal::tDriverMethodInfo* transfer = vrkhal::findDriverMethod(0x83, 10);
+  ASSERT_NE(transfer, nullptr);
+  for (uint32_t f = 0; f < 3; ++f) {
+    EXPECT_EQ(transfer->inputFields[2 * f].kind, vrkhal::tDriverFieldKind::address);
+    EXPECT_EQ(transfer->inputFields[2 * f].countOffset, 16 * f + 8);
+    EXPECT_EQ(transfer->inputFields[2 * f].elementSize, 1u);
   }
   // Methods this driver version lacks.
   EXPECT_EQ(vrkhal::findDriverMethod(0x42, 25), nullptr);
@@ -281,6 +397,8 @@ TEST(GoldenRequests, LookupCoversExactlyTheTables) {
   EXPECT_EQ(vrkhal::findDriverMethod(0x56, 7), nullptr);
   EXPECT_EQ(vrkhal::findDriverMethod(0x5C, 2), nullptr);
   EXPECT_EQ(vrkhal::findDriverMethod(0x81, 6), nullptr);
+  EXPECT_EQ(vrkhal::findDriverMethod(0x83, 3), nullptr);
+  EXPECT_EQ(vrkhal::findDriverMethod(0x83, 25), nullptr);
   // A request whose direction differs from the table's names no method.
   EXPECT_EQ(vrkhal::findDriverMethodByRequest(0x00205704), nullptr);
   // The code is not always the last four bytes of the output block.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver/InterfaceProxy_atomiczelddkmqt.h"
 #include "platform/driver/InterfaceProxy_kx7402k.h"
 #include "platform/driver/MethodTable.h"
 #include "platform/driver/StandaloneInterfaceProxies.h"
@@ -71,12 +72,22 @@ struct Invoker {
 #define KXDRV_TLOCAL_RET(T)
 #define KXDRV_TLOCAL_WIO(n) uint64_t n = 0;
 #define KXDRV_TLOCAL_WO(n) uint64_t n = 0;
+#define KXDRV_TLOCAL_WI(n) uint64_t n = 0;
+#define KXDRV_TLOCAL_OP(T, n) \
+  T n##Target{};              \
+  T* n = &n##Target;
 #define KXDRV_TLOCAL_V(_)
 
 #define KXTEST_INVOKER(IFACE, no, name, dir, line, ...)                \
   out.push_back({#name, [](P& p, nKXAPALS100::tStatus& s) {            \
                    KXDRV_FOR_FIELDS(TLOCAL, __VA_ARGS__)               \
                    (void)p.name(KXDRV_FOR_FIELDS(ARG, __VA_ARGS__) s); \
+                 }});
+
+#define KXTEST_INVOKER_LOCAL(IFACE, no, name, dir, line, ...) \
+  out.push_back({#name, [](P& p, nKXAPALS100::tStatus&) {     \
+                   KXDRV_FOR_FIELDS(TLOCAL, __VA_ARGS__)      \
+                   p.name(KXDRV_LOCAL_ARGS(__VA_ARGS__));     \
                  }});
 
 #define KXTEST_INVOKERS(family)                        \
@@ -86,6 +97,7 @@ struct Invoker {
     KXDRV_METHODS_##family(KXTEST_INVOKER) return out; \
   }
 KXDRV_MODULE_INTERFACES(KXTEST_INVOKERS)
+KXDRV_ATOMICZELDDK_INTERFACES(KXTEST_INVOKERS)
 #undef KXTEST_INVOKERS
 
 }  // namespace kxtest
