@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcjson-dev libboost-dev libboost-filesystem-dev libboost-system-dev
   librapidxml-dev libb64-dev liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev
+  lua-dkjson
   clang libclang-rt-14-dev binutils locales
 )
 

@@ -1,0 +1,21 @@
+# Writes a C++ source holding the given script files as text, in the given order:
+#   cmake -DOUTPUT=<file.cpp> -DSCRIPTS=<a.lua;b.lua;...> -P EmbedScripts.cmake
+set(_body "// Generated from the translator's scripts; do not edit.\n#include \"translator/kxxlatorlua/LuaTranslator.h\"\n\nnamespace kxxlatorlua {\nnamespace {\n")
+set(_table "")
+set(_i 0)
+foreach(_script IN LISTS SCRIPTS)
+  get_filename_component(_name ${_script} NAME)
+  file(READ ${_script} _hex HEX)
+  string(LENGTH "${_hex}" _hexLength)
+  math(EXPR _size "${_hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _bytes "${_hex}")
+  # Long lines are slow for compilers: wrap every 32 bytes.
+  string(REGEX REPLACE "(('\\\\x[0-9a-f][0-9a-f]',){32})" "\\1\n" _bytes "${_bytes}")
+  string(APPEND _body "const char script${_i}[] = {\n${_bytes}'\\0'};\n")
+  string(APPEND _table "    {\"${_name}\", script${_i}, ${_size}},\n")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(APPEND _body "}  // namespace\n\nconst EmbeddedScript embeddedScripts[] = {\n${_table}};\nconst unsigned embeddedScriptCount = ${_i};\n\n}  // namespace kxxlatorlua\n")
+file(WRITE ${OUTPUT}.tmp "${_body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
