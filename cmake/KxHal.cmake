@@ -30,6 +30,12 @@ function(kx_module_names target)
   target_compile_definitions(${target} PRIVATE KXHAL_COMPONENT="kx7402hal" KXHAL_TRANSLATOR="mxlator_kx7402HAL")
 endfunction()
 
+# The same for a target that compiles the system HAL's sources, including the module sources
+# it shares (data access, calibration paths): they report the system's names there.
+function(kx_system_names target)
+  target_compile_definitions(${target} PRIVATE KXHAL_COMPONENT="kx6917hal" KXHAL_TRANSLATOR="mxlator_ZavennaV1HAL")
+endfunction()
+
 # A deliverable: hidden visibility, one export list turned into a version
 # script, local binding of its own functions, no undefined symbols.
 function(kx_deliverable target exports_file)

@@ -1,0 +1,110 @@
+// The binding tables: per family, one pointer per exported function of a loaded HAL library,
+// filled by name once (HALResources) and read-only afterwards. `has_<name>()` tells whether
+// the library exports the entry; `<name>(...)` calls it with the arguments unchanged. The
+// call operations are typed from the family's C declarations in include/, so a family gets
+// them when its header lists its functions (KXSYS_CALLS_<key> below); until then a table
+// answers only its has-operations.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "device.h"
+#include "reservation.h"
+#include "rfplat.h"
+#include "system/binding/BindingNames.h"
+
+// Families whose call operations exist: the entries declared in include/. A family that is
+// not listed defines the empty list.
+#define KXSYS_CALLS_device KXSYS_NAMES_device
+#define KXSYS_CALLS_reservation KXSYS_NAMES_reservation
+// The module HAL declares 31 of the 38: the seven older partition forms are not in include/.
+#define KXSYS_CALLS_rfplat(X)                                                                             \
+  X(rfplat_open) X(rfplat_close) X(rfplat_resetDevice) X(rfplat_getSerialNumber) X(rfplat_getFirmwareRev) \
+  X(rfplat_getModuleRev) X(rfplat_checkInitializationStatus) X(rfplat_getTemperature)                      \
+  X(rfplat_getModulePowerConsumption) X(rfplat_getModulePartNumber) X(rfplat_getModuleAssemblyNumber)      \
+  X(rfplat_getAvailablePorts) X(rfplat_getConnectedDevices) X(rfplat_selfTest)                             \
+  X(rfplat_getDriverInterfaceVersion) X(rfplat_getSiloVariant) X(rfplat_getFlashDevices)                   \
+  X(rfplat_getFlashDeviceInfo) X(rfplat_getSerialNumber2) X(rfplat_getFirmwareRev2)                        \
+  X(rfplat_getFlashDeviceInfo2) X(rfplat_readPartitionTable2) X(rfplat_readPartition2)                     \
+  X(rfplat_writePartition2) X(rfplat_deletePartition2) X(rfplat_getPartitionList)                          \
+  X(rfplat_reserveDeviceForFirmwareUpdate) X(rfplat_unreserveDeviceAfterFirmwareUpdate)                    \
+  X(rfplat_getOldestCompatibleFirmwareRev) X(rfplat_programFirmwareRevisions) X(rfplat_getDriverAttribute)
+#define KXSYS_CALLS_none(X)
+#define KXSYS_CALLS_datapath KXSYS_CALLS_none
+#define KXSYS_CALLS_trig KXSYS_CALLS_none
+#define KXSYS_CALLS_timer KXSYS_CALLS_none
+#define KXSYS_CALLS_p2p KXSYS_CALLS_none
+#define KXSYS_CALLS_listmode KXSYS_CALLS_none
+#define KXSYS_CALLS_LOConfigV1 KXSYS_CALLS_none
+#define KXSYS_CALLS_resampler KXSYS_CALLS_none
+#define KXSYS_CALLS_freqshift KXSYS_CALLS_none
+#define KXSYS_CALLS_digitalgain KXSYS_CALLS_none
+#define KXSYS_CALLS_impairments KXSYS_CALLS_none
+#define KXSYS_CALLS_digitaloffset KXSYS_CALLS_none
+#define KXSYS_CALLS_equalizer KXSYS_CALLS_none
+#define KXSYS_CALLS_da KXSYS_CALLS_none
+#define KXSYS_CALLS_mra KXSYS_CALLS_none
+#define KXSYS_CALLS_wgen KXSYS_CALLS_none
+#define KXSYS_CALLS_usergen KXSYS_CALLS_none
+#define KXSYS_CALLS_BasecardConfigV1 KXSYS_CALLS_none
+#define KXSYS_CALLS_RFConfigV1 KXSYS_CALLS_none
+#define KXSYS_CALLS_calindsp KXSYS_CALLS_none
+#define KXSYS_CALLS_caloutdsp KXSYS_CALLS_none
+#define KXSYS_CALLS_selfcal KXSYS_CALLS_none
+#define KXSYS_CALLS_iqDataTrigger KXSYS_CALLS_none
+#define KXSYS_CALLS_iqmanip KXSYS_CALLS_none
+#define KXSYS_CALLS_meshsync KXSYS_CALLS_none
+#define KXSYS_CALLS_IQConfigV1 KXSYS_CALLS_none
+#define KXSYS_CALLS_routinghal KXSYS_CALLS_none
+#define KXSYS_CALLS_settingsHal KXSYS_CALLS_none
+#define KXSYS_CALLS_fusion KXSYS_CALLS_none
+#define KXSYS_CALLS_fetchHal KXSYS_CALLS_none
+
+namespace kxsysbinding {
+
+// What the binder needs of every table, whatever its family.
+struct FamilyNames {
+  const char* const* names;
+  size_t count;
+};
+
+}  // namespace kxsysbinding
+
+#define KXSYS_TABLE_INDEX(name) k_##name,
+#define KXSYS_TABLE_NAME(name) #name,
+#define KXSYS_TABLE_HAS(name) \
+  bool has_##name() const noexcept { return entries_[k_##name] != nullptr; }
+#define KXSYS_TABLE_CALL(name)                                                               \
+  template <class... A>                                                                      \
+  decltype(auto) name(A&&... a) const {                                                      \
+    return reinterpret_cast<decltype(&::name)>(entries_[k_##name])(std::forward<A>(a)...); \
+  }
+
+// The interface holds the entries and both operations; the table is the one concrete class a
+// binding set holds. Nothing is virtual: a call costs one indirect call, no table lookup.
+#define KXSYS_DECLARE_TABLE(key, ns, Table, Interface, NAMES, alsoModule)           \
+  namespace ns {                                                                    \
+  class Interface {                                                                 \
+   public:                                                                          \
+    enum : size_t { NAMES(KXSYS_TABLE_INDEX) kEntryCount };                         \
+    static constexpr const char* kNames[kEntryCount] = {NAMES(KXSYS_TABLE_NAME)};   \
+    static constexpr const char* kPrefix = #key "_";                                \
+    Interface(const Interface&) = delete;                                           \
+    Interface& operator=(const Interface&) = delete;                                \
+    void** entries() noexcept { return entries_; }                                  \
+    NAMES(KXSYS_TABLE_HAS)                                                          \
+    KXSYS_CALLS_##key(KXSYS_TABLE_CALL)                                             \
+                                                                                    \
+   protected:                                                                       \
+    Interface() = default;                                                          \
+    ~Interface() = default;                                                         \
+    void* entries_[kEntryCount] = {};                                               \
+  };                                                                                \
+  class Table final : public Interface {                                            \
+   public:                                                                          \
+    Table() = default;                                                              \
+  };                                                                                \
+  }
+
+KXSYS_FAMILIES(KXSYS_DECLARE_TABLE)

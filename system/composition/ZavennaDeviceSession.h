@@ -1,0 +1,59 @@
+// One open system device: the factories of the baseband and LO/IF module libraries and the
+// system's reservation, RF platform and data-access sessions over them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "system/composition/ResourceFactory.h"
+
+namespace dataaccesshal { class DataAccessHALSession; }
+
+namespace ZavennaV1HAL {
+
+enum SubsystemInstanceType : int32_t { kSubsystemAi = 1, kSubsystemAo = 2, kSubsystemNone = 3 };
+
+struct SubsystemInstance {
+  SubsystemInstanceType type;
+  uint32_t index;
+};
+
+struct ModuleConfig {
+  std::string resource;       // the module's JSON descriptor
+  std::string deviceContext;  // the subsystem-instance text as the caller gave it
+  bool simulated = false;
+  bool isCalSession = false;
+};
+
+class ZavennaDeviceSession {
+ public:
+  // Builds everything or throws, having released what it built (libraries stay loaded).
+  ZavennaDeviceSession(SubsystemInstance instance, const ModuleConfig& baseband, const ModuleConfig& system,
+                       const std::string& externalLoResourceName, int32_t productId);
+  virtual ~ZavennaDeviceSession();
+  ZavennaDeviceSession(const ZavennaDeviceSession&) = delete;
+  ZavennaDeviceSession& operator=(const ZavennaDeviceSession&) = delete;
+
+  // The context value of the kind; valid until the session is destroyed.
+  virtual void* getContext(uint32_t kind, uint8_t index);
+
+  rfvrkresources::ResourceFactory* basebandFactory() const { return basebandFactory_.get(); }
+  rfvrkresources::ResourceFactory* loIfFactory() const { return loIfFactory_.get(); }
+  const std::string& subsystemName() const { return subsystemName_; }
+
+ private:
+  // Members in declaration order; destruction runs backwards, so every referrer goes before
+  // what it refers to and each factory closes its module's device last.
+  std::unique_ptr<rfvrkresources::ResourceFactory> basebandFactory_;
+  std::unique_ptr<rfvrkresources::ResourceFactory> loIfFactory_;
+  SubsystemInstance instance_;
+  ModuleConfig basebandConfig_;
+  ModuleConfig systemConfig_;
+  std::string subsystemName_;
+  std::unique_ptr<rfplat::RFPlatInterface> rfPlat_;
+  std::unique_ptr<dataaccesshal::DataAccessHALSession> dataAccess_;
+  std::unique_ptr<reservationhal::ReservationHALInterface> reservation_;
+};
+
+}  // namespace ZavennaV1HAL

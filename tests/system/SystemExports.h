@@ -1,0 +1,74 @@
+// The system HAL loaded by name as an instrument driver loads it, and the stand-ins of both
+// module HALs it loads, reached through their control functions.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "device.h"
+#include "families/dataaccess/DataAccessHALInterface.h"
+#include "standins/modulehal/ModuleHalControl.h"
+
+namespace systest {
+
+struct SystemExports {
+  decltype(&::device_open) device_open = nullptr;
+  decltype(&::device_getContext) device_getContext = nullptr;
+  decltype(&::device_close) device_close = nullptr;
+  void* lib = nullptr;
+
+  void load(int mode = RTLD_NOW | RTLD_LOCAL) {
+    lib = dlopen("libkx6917hal.so", mode);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    device_open = reinterpret_cast<decltype(device_open)>(dlsym(lib, "device_open"));
+    device_getContext = reinterpret_cast<decltype(device_getContext)>(dlsym(lib, "device_getContext"));
+    device_close = reinterpret_cast<decltype(device_close)>(dlsym(lib, "device_close"));
+    ASSERT_TRUE(device_open && device_getContext && device_close);
+  }
+};
+
+// The system HAL and both module stand-ins, loaded and reset: the stand-ins are loaded first
+// by the names the product uses, so the product's loads find the same copies.
+class StandinSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(x_.load());
+    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
+    loIf_ = std::make_unique<kxmodsim::Control>("libkx7402hal.so", true);
+    baseband_->reset();
+    loIf_->reset();
+  }
+  void TearDown() override {
+    for (void* device : open_) x_.device_close(device);
+  }
+
+  // The baseband stand-in, like the module, wants a resource text in its family opens.
+  static std::string descriptor(const std::string& uid, const std::string& more = "") {
+    return "{\"sessionUID\":\"" + uid + "\",\"bb\":{\"resourceName\":\"BB1\"}" +
+           (more.empty() ? "" : "," + more) + "}";
+  }
+  int32_t open(const std::string& json, const char* instance, void** device) {
+    const int32_t code = x_.device_open(json.c_str(), instance, device);
+    if (code == 0) open_.push_back(*device);
+    return code;
+  }
+  void close(void* device) {
+    x_.device_close(device);
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+      if (*it == device) {
+        open_.erase(it);
+        break;
+      }
+  }
+  uint32_t handlesOpen() const { return baseband_->openHandles(nullptr) + loIf_->openHandles(nullptr); }
+
+  SystemExports x_;
+  std::unique_ptr<kxmodsim::Control> baseband_;
+  std::unique_ptr<kxmodsim::Control> loIf_;
+  std::vector<void*> open_;
+};
+
+}  // namespace systest
