@@ -1,12 +1,16 @@
 #include "system/composition/SessionRegistry.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "families/ErrorSite.h"
 #include "platform/base/JsonUtils.h"
 #include "platform/error/JsonCursor.h"
 #include "system/SystemCodes.h"
+
+extern "C" {
+int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
+extern void* __dso_handle;
+}
 
 namespace ZavennaV1HAL {
 
@@ -38,7 +42,7 @@ auto lookup(const char* descriptor, const char* accessor, const kxerr_SourceLoca
   return member(*session);
 }
 
-void closeRemaining() {
+void closeRemaining(void*) {
   // A thread still inside an open or close at exit keeps its sessions; nothing waits for it.
   std::unique_lock<std::mutex> lock(sessionRegistryMutex, std::try_to_lock);
   if (!lock.owns_lock()) return;
@@ -100,7 +104,9 @@ void closeRemainingSessionsAtExit() {
   // The caller holds the registry mutex, so the flag needs no lock of its own.
   static bool registered = false;
   if (registered) return;
-  registered = std::atexit(closeRemaining) == 0;
+  // Tied to this library, as atexit in a library is: it runs at exit or when the library is
+  // unloaded, whichever comes first (sanitizer runtimes honour the tie only in this form).
+  registered = __cxa_atexit(closeRemaining, nullptr, &__dso_handle) == 0;
 }
 
 }  // namespace ZavennaV1HAL

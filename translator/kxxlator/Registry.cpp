@@ -26,13 +26,15 @@ namespace {
 
 void destroyNothing(Translator*) {}
 
-// Appends the node now and unlinks it when the process exits (or the library is unloaded).
+// Appends the node now and unlinks it when the process exits or the library is unloaded
+// (a static object's destructor is tied to this library, which a bare atexit under some
+// runtimes is not).
 template <auto* Head, auto* Node>
 struct Registrar {
-  Registrar() {
-    linkAtTail(*Head, *Node);
-    atexit([] { unlink(*Node); });
-  }
+  Registrar() { linkAtTail(*Head, *Node); }
+  ~Registrar() { unlink(*Node); }
+  Registrar(const Registrar&) = delete;
+  Registrar& operator=(const Registrar&) = delete;
 };
 
 }  // namespace
