@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "LoaderReference.h"
 #include "device.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimDriverTables.h"
@@ -79,15 +80,7 @@ void BM_DeviceOpenCloseLater(benchmark::State& state) {
 BENCHMARK(BM_DeviceOpenCloseLater)->Unit(benchmark::kMicrosecond);
 
 // Reference: loading and unloading the smallest shared library there is.
-void BM_DlopenTrivialLibrary(benchmark::State& state) {
-  for (auto _ : state) {
-    void* handle = dlopen(KXBENCH_TRIVIAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-      state.SkipWithError(dlerror());
-    else
-      dlclose(handle);
-  }
-}
+void BM_DlopenTrivialLibrary(benchmark::State& state) { kxbench::loadAndUnload(state, KXBENCH_TRIVIAL_LIBRARY); }
 BENCHMARK(BM_DlopenTrivialLibrary)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

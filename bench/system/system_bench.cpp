@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "LoaderReference.h"
 #include "RatioReporter.h"
 #include "device.h"
 #include "standins/modulehal/ModuleHalControl.h"
@@ -72,15 +73,7 @@ void BM_SystemOpenCloseLater(benchmark::State& state) {
 }
 BENCHMARK(BM_SystemOpenCloseLater)->Unit(benchmark::kMicrosecond);
 
-void BM_DlopenTrivialLibrary(benchmark::State& state) {
-  for (auto _ : state) {
-    void* handle = dlopen(KXBENCH_TRIVIAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-      state.SkipWithError(dlerror());
-    else
-      dlclose(handle);
-  }
-}
+void BM_DlopenTrivialLibrary(benchmark::State& state) { kxbench::loadAndUnload(state, KXBENCH_TRIVIAL_LIBRARY); }
 BENCHMARK(BM_DlopenTrivialLibrary)->Unit(benchmark::kMicrosecond);
 
 void BM_BindAllFamilies(benchmark::State& state) {

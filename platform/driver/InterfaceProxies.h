@@ -7,13 +7,7 @@
 
 namespace vrkhal {
 
-#define KXDRV_INTERFACE_CLASS(family)                                           \
-  class iInterfaceProxy_##family : public virtual nKXAPAL000::iInterfaceProxy { \
-   public:                                                                      \
-    KXDRV_METHODS_##family(KXDRV_PURE)                                          \
-  };
 KXDRV_MODULE_INTERFACES(KXDRV_INTERFACE_CLASS)
-#undef KXDRV_INTERFACE_CLASS
 
 // All eleven interfaces of the module's one device file.
 class iInterfaceProxy_kx7402k : public virtual nKXAPAL000::iInterfaceProxy,

@@ -7,13 +7,7 @@
 
 namespace vrkhal {
 
-#define KXDRV_INTERFACE_CLASS(family)                                           \
-  class iInterfaceProxy_##family : public virtual nKXAPAL000::iInterfaceProxy { \
-   public:                                                                      \
-    KXDRV_METHODS_##family(KXDRV_PURE)                                          \
-  };
 KXDRV_ATOMICZELDDK_INTERFACES(KXDRV_INTERFACE_CLASS)
-#undef KXDRV_INTERFACE_CLASS
 
 class iInterfaceProxy_atomiczelddk : public virtual nKXAPAL000::iInterfaceProxy,
                                      public virtual iInterfaceProxy_atomiczelddk_attribute,

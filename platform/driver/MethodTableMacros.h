@@ -321,6 +321,14 @@ inline void packDescriptor(tDescriptorBytes& field, const ::rfplat::ModuleDescri
   virtual ::vrkhal::blocks::name::Ret name(         \
       KXDRV_FOR_FIELDS(PARAM, __VA_ARGS__)::nKXAPALS100::tStatus& status) = 0;
 
+// One interface class of pure operations per method list, each a virtual base over the
+// shared transport (a proxy class joins several).
+#define KXDRV_INTERFACE_CLASS(family)                                           \
+  class iInterfaceProxy_##family : public virtual nKXAPAL000::iInterfaceProxy { \
+   public:                                                                      \
+    KXDRV_METHODS_##family(KXDRV_PURE)                                          \
+  };
+
 // The declaration of an implementing operation in a proxy class.
 #define KXDRV_OVERRIDE(IFACE, no, name, dir, line, ...)                                                \
   ::vrkhal::blocks::name::Ret name(KXDRV_FOR_FIELDS(PARAM, __VA_ARGS__)::nKXAPALS100::tStatus& status) \
