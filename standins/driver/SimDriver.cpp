@@ -33,10 +33,11 @@ struct RequestBlock {
 static_assert(sizeof(RequestBlock) == 32, "request block");
 
 // Every fixed system folder the product opens files in: driver files, device nodes,
-// toggles and application data, configuration, shared files, and the calibration files
-// below the shared state directory.
+// toggles and application data, configuration, shared files, the calibration files
+// below the shared state directory, and the machine's NUMA nodes.
 constexpr const char* kRedirectedPrefixes[] = {"/proc/driver/kx", "/dev/kx",        "/var/local/quorvex",
-                                               "/etc/quorvex",    "/var/lib/kxmqt", "/usr/local/quorvex"};
+                                               "/etc/quorvex",    "/var/lib/kxmqt", "/usr/local/quorvex",
+                                               "/sys/devices/system/node"};
 // Largest buffer the log copies for one address field.
 constexpr uint64_t kMaxLoggedBuffer = 64u << 20;
 
@@ -69,6 +70,13 @@ State& state() {
 }
 
 std::atomic<bool> gActive{false};
+// System calls answered ENOSYS (SimDriver::setSystemCallUnsupported), and the last mbind.
+std::atomic<bool> gNoMemfd{false};
+std::atomic<bool> gNoMbind{false};
+std::atomic<uint64_t> gMbindCalls{0};
+std::atomic<long> gMbindMode{0};
+std::atomic<unsigned long> gMbindMask{0};
+std::atomic<unsigned long> gMbindMaxNode{0};
 std::atomic<uint64_t> gProbeHits{0};
 std::atomic<size_t> gDeviceFileCount{0};
 // Descriptor -> 1 when it is a simulated device file; read without a lock by every ioctl.
@@ -200,6 +208,9 @@ KXSIM_API SimDriver::SimDriver() {
   state().root = root_;
   state().strict = true;
   state().logging = true;
+  gNoMemfd.store(false);
+  gNoMbind.store(false);
+  gMbindCalls.store(0);
   gActive.store(true);
   makeDeviceRoot(root_);
   makePrefixParents(root_);
@@ -215,6 +226,8 @@ KXSIM_API SimDriver::~SimDriver() {
     s.handlers.clear();
     s.injections.clear();
     s.log.clear();
+    gNoMemfd.store(false);
+    gNoMbind.store(false);
     gActive.store(false);
   }
   nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -319,6 +332,15 @@ KXSIM_API void SimDriver::clearInjections() {
   state().injections.clear();
 }
 
+KXSIM_API void SimDriver::setSystemCallUnsupported(long number, bool unsupported) {
+  if (number == kSysMemfdCreate) gNoMemfd.store(unsupported);
+  if (number == kSysMbind) gNoMbind.store(unsupported);
+}
+
+KXSIM_API MbindRecord SimDriver::lastMbind() const {
+  return MbindRecord{gMbindCalls.load(), gMbindMode.load(), gMbindMask.load(), gMbindMaxNode.load()};
+}
+
 KXSIM_API void SimDriver::setLogging(bool on) {
   std::lock_guard<std::mutex> lock(state().mutex);
   state().logging = on;
@@ -344,6 +366,19 @@ KXSIM_API void SimDriver::clearCalls() {
 // ---- hooks of the libc wrappers ----
 
 using namespace kxsim;
+
+extern "C" int kxsim_syscallUnsupported(long number) {
+  if (number == kSysMemfdCreate) return gNoMemfd.load() ? 1 : 0;
+  if (number == kSysMbind) return gNoMbind.load() ? 1 : 0;
+  return 0;
+}
+
+extern "C" void kxsim_noteMbind(long mode, const unsigned long* mask, unsigned long maxnode) {
+  gMbindMode.store(mode);
+  gMbindMask.store(mask != nullptr ? mask[0] : 0);
+  gMbindMaxNode.store(maxnode);
+  gMbindCalls.fetch_add(1);
+}
 
 extern "C" int kxsim_probe(void) {
   gProbeHits.fetch_add(1);

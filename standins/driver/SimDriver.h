@@ -4,10 +4,12 @@
 // library interposes the libc entry points the platform layer uses on the driver's files
 // (glob, fopen, open, stat, opendir, ioctl, close, ...). While a SimDriver lives, the fixed
 // system paths "/proc/driver/kx", "/dev/kx", "/var/local/quorvex", "/etc/quorvex",
-// "/var/lib/kxmqt" (calibration files) and "/usr/local/quorvex" (and the directory "/dev"
+// "/var/lib/kxmqt" (calibration files), "/usr/local/quorvex", "/sys/devices/system/node" (lay
+// out node0..nodeN with makeDirectories) (and the directory "/dev"
 // itself, by its exact name) lead into its temporary root of real files; without one they do not exist (ENOENT), so a test
 // never touches the real system. ioctl on a simulated device file is answered by a handler
-// per (interface, method); every other call reaches the real libc.
+// per (interface, method); `syscall` is wrapped for memfd_create (319) and mbind (237) only,
+// which can be made to fail with ENOSYS; every other call reaches the real libc.
 #pragma once
 
 #include <fcntl.h>
@@ -94,6 +96,18 @@ struct CallRecord {
 
 constexpr int kForever = -1;
 
+// System call numbers the interposer can refuse.
+constexpr long kSysMemfdCreate = 319;
+constexpr long kSysMbind = 237;
+
+// The mbind calls seen while a SimDriver lives, and the arguments of the last one.
+struct MbindRecord {
+  uint64_t calls = 0;
+  long mode = 0;
+  unsigned long firstMaskWord = 0;
+  unsigned long maxnode = 0;
+};
+
 class SimDriver {
  public:
   // Creates the per-test root and makes it the live one; only one may live at a time.
@@ -161,6 +175,12 @@ class SimDriver {
   }
   void injectErrno(uint8_t interfaceId, uint8_t method, int error, int times = 1);
   void clearInjections();
+
+  // -- system calls --
+  // memfd_create or mbind fail with ENOSYS (a kernel without them) until switched back;
+  // a refused mbind is still recorded.
+  void setSystemCallUnsupported(long number, bool unsupported);
+  MbindRecord lastMbind() const;
 
   // -- call log --
   void setLogging(bool on);  // on by default; off keeps the ioctl path free of allocations

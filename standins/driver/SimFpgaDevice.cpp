@@ -1,15 +1,69 @@
 // The driver's FPGA-device interface, built on the simulated driver's handlers.
 #include "standins/driver/SimFpgaDevice.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <tuple>
 
 #define KXSIM_API __attribute__((visibility("default")))
 
 namespace kxsim {
 
+namespace {
+
+struct Channel {
+  SimFifoState state;
+  int32_t failCode = 0;
+  int failTimes = 0;
+  bool answerOnce = false;
+  uint64_t answerBytes = 0;
+  bool freeRunning = false;
+
+  // Bytes the host may have passed in total.
+  uint64_t available() const {
+    if (freeRunning) return state.released + state.ringBytes;
+    return state.hostToTarget ? state.ringBytes + state.consumed : state.produced;
+  }
+};
+
+// Looked up from a handler by a view of the path, so that an ioctl allocates nothing.
+struct ChannelId {
+  std::string_view path;
+  uint64_t owner;
+  uint32_t channel;
+};
+struct ChannelKey {
+  std::string path;
+  uint64_t owner;
+  uint32_t channel;
+};
+struct ChannelLess {
+  using is_transparent = void;
+  static auto tie(const ChannelKey& k) { return std::make_tuple(std::string_view(k.path), k.owner, k.channel); }
+  static auto tie(const ChannelId& k) { return std::make_tuple(k.path, k.owner, k.channel); }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return tie(a) < tie(b);
+  }
+};
+
+}  // namespace
+
 struct SimFpgaDevice::State {
   mutable std::mutex mutex;
+  std::condition_variable changed;
+  std::map<ChannelKey, Channel, ChannelLess> channels;
+
+  Channel* find(const Call& call) {
+    const auto at = channels.find(ChannelId{call.devicePath, call.in<uint64_t>(0), call.in<uint32_t>(8)});
+    return at == channels.end() ? nullptr : &at->second;
+  }
+  Channel& at(const SimFifoKey& key) { return channels[ChannelKey{key.devicePath, key.owner, key.channel}]; }
   std::map<uint32_t, uint32_t> attributes{{1, 0}, {48, 0}, {84, 0}};
   uint8_t flag = 1;
   uint8_t downloaded = 1;
@@ -18,6 +72,98 @@ struct SimFpgaDevice::State {
 
 namespace {
 constexpr uint8_t kInterface = 0x83;
+constexpr int32_t kInvalid = -52005;
+
+// The FIFO methods of the model.
+void addFifoHandlers(SimDriver& driver, const std::shared_ptr<SimFpgaDevice::State>& s) {
+  driver.setHandler(kInterface, 40, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (Channel* c = s->find(call)) {
+      c->state.configured = c->state.started = false;
+      ++c->state.clears;
+    }
+    return 0;
+  });
+  driver.setHandler(kInterface, 41, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    // A channel never configured has nothing to start; like the other methods, it answers 0.
+    Channel* c = s->find(call);
+    if (c == nullptr || !c->state.configured) return 0;
+    c->state.started = true;
+    c->state.produced = c->state.consumed = c->state.released = 0;
+    ++c->state.starts;
+    s->changed.notify_all();
+    return 0;
+  });
+  driver.setHandler(kInterface, 42, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (Channel* c = s->find(call)) {
+      c->state.started = false;
+      ++c->state.stops;
+    }
+    return 0;
+  });
+  driver.setHandler(kInterface, 43, [s](Call& call) -> int32_t {
+    const uint64_t wanted = call.in<uint64_t>(16);
+    const uint32_t timeoutMs = call.in<uint32_t>(24);
+    std::unique_lock<std::mutex> lock(s->mutex);
+    Channel* c = s->find(call);
+    if (c == nullptr || !c->state.started) return kInvalid;
+    if (c->failTimes > 0) {
+      --c->failTimes;
+      return c->failCode;
+    }
+    if (c->answerOnce) {
+      c->answerOnce = false;
+      call.out<uint64_t>(0, c->answerBytes);
+      call.out<uint8_t>(8, c->answerBytes < wanted ? 1 : 0);
+      return 0;
+    }
+    // The handler runs outside the driver's lock: producers and releasers go on meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    s->changed.wait_until(lock, deadline, [&] { return !c->state.started || c->available() >= wanted; });
+    if (!c->state.started) return kInvalid;
+    const uint64_t available = c->available();
+    call.out<uint64_t>(0, available);
+    call.out<uint8_t>(8, available < wanted ? 1 : 0);
+    return 0;
+  });
+  driver.setHandler(kInterface, 44, [s](Call& call) -> int32_t {
+    const uint64_t bytes = call.in<uint64_t>(16);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    Channel* c = s->find(call);
+    if (c == nullptr || !c->state.started || c->state.released + bytes > c->available()) return kInvalid;
+    c->state.released += bytes;
+    s->changed.notify_all();
+    return 0;
+  });
+  driver.setHandler(kInterface, 45, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (Channel* c = s->find(call)) {
+      c->state.configured = c->state.started = false;
+      ++c->state.unconfigures;
+    }
+    s->changed.notify_all();
+    return 0;
+  });
+  driver.setHandler(kInterface, 46, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    Channel& c = s->channels[ChannelKey{call.devicePath, call.in<uint64_t>(0), call.in<uint32_t>(8)}];
+    c.state.bufferAddress = call.in<uint64_t>(16);
+    c.state.ringBytes = call.in<uint64_t>(24);
+    c.state.mirrorBytes = call.in<uint64_t>(32);
+    c.state.bufferType = call.in<uint32_t>(40);
+    c.state.flowControl = call.in<uint32_t>(44);
+    c.state.configured = true;
+    ++c.state.configures;
+    return 0;
+  });
+}
+
+uint8_t* ringAt(const SimFifoState& state, uint64_t byte) {
+  return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(state.bufferAddress)) + byte % state.ringBytes;
+}
+
 }  // namespace
 
 KXSIM_API SimFpgaDevice::SimFpgaDevice(SimDriver& driver) : state_(std::make_shared<State>()) {
@@ -46,6 +192,71 @@ KXSIM_API SimFpgaDevice::SimFpgaDevice(SimDriver& driver) : state_(std::make_sha
     call.out<uint8_t>(0, s->downloaded);
     return s->downloadCode;
   });
+  addFifoHandlers(driver, s);
+}
+
+KXSIM_API void SimFpgaDevice::setHostToTarget(const SimFifoKey& key, bool hostToTarget) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->at(key).state.hostToTarget = hostToTarget;
+}
+
+KXSIM_API uint64_t SimFpgaDevice::produce(const SimFifoKey& key, uint64_t count, uint32_t elementSize) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  SimFifoState& f = state_->at(key).state;
+  if (!f.started || f.hostToTarget || elementSize == 0 || f.ringBytes == 0) return 0;
+  const uint64_t room = (f.ringBytes - (f.produced - f.released)) / elementSize;
+  const uint64_t n = std::min(count, room);
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint64_t value = f.produced / elementSize;
+    uint8_t* at = ringAt(f, f.produced);
+    memset(at, 0, elementSize);
+    memcpy(at, &value, std::min<size_t>(elementSize, sizeof value));
+    f.produced += elementSize;
+  }
+  state_->changed.notify_all();
+  return n;
+}
+
+KXSIM_API std::vector<uint8_t> SimFpgaDevice::consume(const SimFifoKey& key, uint64_t count, uint32_t elementSize) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  SimFifoState& f = state_->at(key).state;
+  std::vector<uint8_t> bytes;
+  if (!f.started || !f.hostToTarget || elementSize == 0 || f.ringBytes == 0) return bytes;
+  const uint64_t n = std::min(count, (f.released - f.consumed) / elementSize);
+  bytes.reserve(n * elementSize);
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint8_t* at = ringAt(f, f.consumed);
+    bytes.insert(bytes.end(), at, at + elementSize);
+    f.consumed += elementSize;
+  }
+  state_->changed.notify_all();
+  return bytes;
+}
+
+KXSIM_API SimFifoState SimFpgaDevice::fifo(const SimFifoKey& key) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  const auto at = state_->channels.find(ChannelId{key.devicePath, key.owner, key.channel});
+  return at == state_->channels.end() ? SimFifoState{} : at->second.state;
+}
+
+KXSIM_API void SimFpgaDevice::failAcquire(const SimFifoKey& key, int32_t code, int times) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Channel& c = state_->at(key);
+  c.failCode = code;
+  c.failTimes = times;
+}
+
+KXSIM_API void SimFpgaDevice::answerAcquireOnce(const SimFifoKey& key, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Channel& c = state_->at(key);
+  c.answerOnce = true;
+  c.answerBytes = bytes;
+}
+
+KXSIM_API void SimFpgaDevice::setFreeRunning(const SimFifoKey& key, bool freeRunning) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->at(key).freeRunning = freeRunning;
+  state_->changed.notify_all();
 }
 
 KXSIM_API void SimFpgaDevice::setAttribute(uint32_t id, uint32_t value) {

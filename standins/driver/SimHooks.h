@@ -25,6 +25,10 @@ void kxsim_noteClose(int fd);
 int kxsim_isDeviceFd(int fd);
 /* Serves one ioctl on a simulated device file; sets errno on -1. */
 int kxsim_ioctl(int fd, unsigned long request, void* argument);
+/* 1 when the system call (memfd_create 319, mbind 237) is to fail with ENOSYS. */
+int kxsim_syscallUnsupported(long number);
+/* Records an mbind call's mode, first mask word and maxnode. */
+void kxsim_noteMbind(long mode, const unsigned long* mask, unsigned long maxnode);
 /* Counts one probe; returns the errno the probe fails with. */
 int kxsim_probe(void);
 

@@ -255,6 +255,24 @@ KXSIM_EXPORT int ioctl(int fd, unsigned long request, ...) {
   return real(fd, request, argument);
 }
 
+/* Only memfd_create and mbind are looked at; libstdc++ issues futex calls through here too,
+   and every other number goes on unchanged. */
+typedef long (*syscall_t)(long, ...);
+KXSIM_EXPORT long syscall(long number, ...) {
+  va_list args;
+  va_start(args, number);
+  long a[6];
+  for (int i = 0; i < 6; ++i) a[i] = va_arg(args, long);
+  va_end(args);
+  if (number == 237) kxsim_noteMbind(a[2], (const unsigned long*)a[3], (unsigned long)a[4]);
+  if ((number == 319 || number == 237) && kxsim_syscallUnsupported(number)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  KXSIM_REAL(syscall, syscall_t)
+  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
 typedef int (*close_t)(int);
 KXSIM_EXPORT int close(int fd) {
   /* Forget the descriptor first: once closed, another thread may get the number back. */
