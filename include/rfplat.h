@@ -99,6 +99,21 @@ KXHAL_EXPORT int32_t rfplat_writePartition2(void* session, uint32_t partition, c
 KXHAL_EXPORT int32_t rfplat_deletePartition2(void* session, uint32_t partition, const char* component,
                                              uint32_t* sequenceNumber);
 
+/* System HAL only: the older partition functions, over the "2" forms with the empty
+   component (the LO/IF module itself). They take no sequence number: each learns the
+   partition's current one from a size query. The create and resize functions do nothing and
+   return 0; the read requires offset 0 and flag 1, the delete flag 1, the write offset 0
+   (else -52005). A read that leaves nothing read returns -1074098144. */
+KXHAL_EXPORT int32_t rfplat_createPartition(void* session, uint32_t partition, uint32_t size);
+KXHAL_EXPORT int32_t rfplat_resizePartition(void* session, uint32_t partition, uint32_t size);
+KXHAL_EXPORT int32_t rfplat_readPartitionTable(void* session, void* buffer, uint32_t size, uint8_t option);
+KXHAL_EXPORT int32_t rfplat_getPartitionSize(void* session, uint32_t partition, uint32_t* size);
+KXHAL_EXPORT int32_t rfplat_readPartition(void* session, uint32_t partition, uint32_t offset, void* buffer,
+                                          uint32_t size, uint8_t flag);
+KXHAL_EXPORT int32_t rfplat_deletePartition(void* session, uint32_t partition, uint8_t flag);
+KXHAL_EXPORT int32_t rfplat_writePartition(void* session, uint32_t partition, uint32_t offset, const void* data,
+                                           uint32_t size, uint8_t softCopy);
+
 /* Module HAL only: programs the two firmware revision values through a handle that
    rfplat_open of the module HAL made. The first form uses the empty firmware target. */
 KXHAL_EXPORT int32_t kx7402_programFirmwareRevisions2(void* rfplatHandle, const char* firmwareTarget,

@@ -53,46 +53,146 @@ KXMODSIM_API int32_t reservation_getReservationClientID(void* session, uint32_t*
   return e.finish();
 }
 
+namespace {
+
+constexpr int32_t kUnknownId = -52006;
+constexpr int32_t kConflict = -52031;
+
+// A descriptor text into the caller's buffer, cut at its capacity with the NUL kept; the size
+// reported is always the whole text's.
+int32_t writeDescriptor(Entry& e, const std::string* text, char* buffer, uint64_t* size) {
+  if (size == nullptr || (buffer == nullptr && *size != 0)) return e.finish(kInvalidParameter);
+  if (text == nullptr) return e.finish(kUnknownId);
+  const uint64_t whole = text->size() + 1;
+  if (*size != 0) {
+    const uint64_t n = std::min<uint64_t>(whole, *size);
+    memcpy(buffer, text->c_str(), n);
+    buffer[n - 1] = '\0';
+  }
+  *size = whole;
+  return e.finish();
+}
+
+bool holds(const Model& m, uint32_t policy) {
+  return std::find(m.held.begin(), m.held.end(), policy) != m.held.end();
+}
+
+// All or nothing: an unknown policy or one another client holds refuses the whole list.
+int32_t reserveAll(Entry& e, const std::vector<uint32_t>& ids, uint32_t* dirty, uint64_t* errorInfo) {
+  Model& m = e.model();
+  for (uint32_t id : ids) {
+    if (m.policyDescriptors.count(id) == 0) return e.finish(kUnknownId);
+    auto holder = m.holders.find(id);
+    if (holder != m.holders.end() && holder->second != 0) {
+      if (errorInfo != nullptr) *errorInfo = (static_cast<uint64_t>(holder->second) << 32) | id;
+      return e.finish(kConflict);
+    }
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const bool fresh = !holds(m, ids[i]);
+    if (fresh) m.held.push_back(ids[i]);
+    if (dirty != nullptr) dirty[i] = fresh ? 1 : 0;
+  }
+  return e.finish();
+}
+
+void releaseAll(Model& m, const uint32_t* ids, uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i) m.held.erase(std::remove(m.held.begin(), m.held.end(), ids[i]), m.held.end());
+}
+
+}  // namespace
+
 KXMODSIM_API int32_t reservation_findReservationPolicyIDDescriptor(void* session, uint32_t policyID,
                                                                    char* descriptorCStr,
                                                                    uint64_t* descriptorSizePtr) {
-  return codeCall("reservation_findReservationPolicyIDDescriptor", session, policyID,
-                  static_cast<void*>(descriptorCStr), descriptorSizePtr);
+  Entry e("reservation_findReservationPolicyIDDescriptor", {}, session, policyID,
+          static_cast<void*>(descriptorCStr), descriptorSizePtr);
+  if (!known(e.model(), "reservation_", session)) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  auto it = e.model().policyDescriptors.find(policyID);
+  return writeDescriptor(e, it == e.model().policyDescriptors.end() ? nullptr : &it->second, descriptorCStr,
+                         descriptorSizePtr);
 }
 KXMODSIM_API int32_t reservation_findReservationClientIDDescriptor(void* session, uint32_t clientID,
                                                                    char* descriptorCStr,
                                                                    uint64_t* descriptorSizePtr) {
-  return codeCall("reservation_findReservationClientIDDescriptor", session, clientID,
-                  static_cast<void*>(descriptorCStr), descriptorSizePtr);
+  Entry e("reservation_findReservationClientIDDescriptor", {}, session, clientID,
+          static_cast<void*>(descriptorCStr), descriptorSizePtr);
+  if (!known(e.model(), "reservation_", session)) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  auto it = e.model().clientDescriptors.find(clientID);
+  return writeDescriptor(e, it == e.model().clientDescriptors.end() ? nullptr : &it->second, descriptorCStr,
+                         descriptorSizePtr);
 }
 KXMODSIM_API int32_t reservation_findReservationPolicyID(void* session, const char* descriptorCStr,
                                                          uint64_t descriptorSize, uint32_t* policyIDPtr) {
-  return codeCall("reservation_findReservationPolicyID", session, TextN{descriptorCStr, descriptorSize},
-                  descriptorSize, policyIDPtr);
+  Entry e("reservation_findReservationPolicyID", {}, session, TextN{descriptorCStr, descriptorSize},
+          descriptorSize, policyIDPtr);
+  if (!known(e.model(), "reservation_", session) || policyIDPtr == nullptr || descriptorCStr == nullptr)
+    return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  auto it = e.model().policies.find(std::string(descriptorCStr, descriptorSize));
+  if (it == e.model().policies.end()) return e.finish(kUnknownId);
+  *policyIDPtr = it->second;
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_findDeviceActivityContextID(void* session, const char* descriptorCStr,
                                                              uint64_t descriptorSize,
                                                              uint32_t* contextIDPtr) {
-  return codeCall("reservation_findDeviceActivityContextID", session, TextN{descriptorCStr, descriptorSize},
-                  descriptorSize, contextIDPtr);
+  Entry e("reservation_findDeviceActivityContextID", {}, session, TextN{descriptorCStr, descriptorSize},
+          descriptorSize, contextIDPtr);
+  if (!known(e.model(), "reservation_", session) || contextIDPtr == nullptr) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  const std::string key = descriptorCStr != nullptr ? std::string(descriptorCStr, descriptorSize) : std::string();
+  auto it = e.model().reservationContexts.find(key);
+  if (it == e.model().reservationContexts.end()) return e.finish(kUnknownId);
+  *contextIDPtr = it->second;
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_getNumOfReservableChildIDs(void* session, uint32_t policyID,
                                                             uint64_t* numOfChildrenPtr) {
-  return codeCall("reservation_getNumOfReservableChildIDs", session, policyID, numOfChildrenPtr);
+  Entry e("reservation_getNumOfReservableChildIDs", {}, session, policyID, numOfChildrenPtr);
+  if (!known(e.model(), "reservation_", session) || numOfChildrenPtr == nullptr) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  if (e.model().policyDescriptors.count(policyID) == 0) return e.finish(kUnknownId);
+  *numOfChildrenPtr = e.model().children[policyID].size();
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_findReservableChildIDs(void* session, uint32_t policyID,
                                                         uint64_t* numOfChildrenPtr, uint32_t* childIDsArray) {
-  return codeCall("reservation_findReservableChildIDs", session, policyID, numOfChildrenPtr, childIDsArray);
+  Entry e("reservation_findReservableChildIDs", {}, session, policyID, numOfChildrenPtr, childIDsArray);
+  if (!known(e.model(), "reservation_", session) || numOfChildrenPtr == nullptr ||
+      (childIDsArray == nullptr && *numOfChildrenPtr != 0))
+    return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  if (e.model().policyDescriptors.count(policyID) == 0) return e.finish(kUnknownId);
+  // Written up to the capacity; the count reported is the whole number.
+  const std::vector<uint32_t>& list = e.model().children[policyID];
+  const size_t n = std::min<uint64_t>(list.size(), *numOfChildrenPtr);
+  std::copy(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), childIDsArray);
+  *numOfChildrenPtr = list.size();
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_reserve(void* session, uint64_t numOfPolicyIDs,
                                          const uint32_t* policyIDsArray, uint32_t* reservationDirtyArrayOut,
                                          uint64_t* reserveErrorInfoPtrOut) {
-  return codeCall("reservation_reserve", session, numOfPolicyIDs, policyIDsArray, reservationDirtyArrayOut,
-                  reserveErrorInfoPtrOut);
+  Entry e("reservation_reserve", {}, session, numOfPolicyIDs, policyIDsArray, reservationDirtyArrayOut,
+          reserveErrorInfoPtrOut);
+  if (!known(e.model(), "reservation_", session) ||
+      (numOfPolicyIDs != 0 && (policyIDsArray == nullptr || reservationDirtyArrayOut == nullptr)))
+    return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  const std::vector<uint32_t> ids(policyIDsArray, policyIDsArray + numOfPolicyIDs);
+  return reserveAll(e, ids, reservationDirtyArrayOut, reserveErrorInfoPtrOut);
 }
 KXMODSIM_API int32_t reservation_release(void* session, uint64_t numOfPolicyIDs,
                                          const uint32_t* policyIDsArray) {
-  return codeCall("reservation_release", session, numOfPolicyIDs, policyIDsArray);
+  Entry e("reservation_release", {}, session, numOfPolicyIDs, policyIDsArray);
+  if (!known(e.model(), "reservation_", session) || (numOfPolicyIDs != 0 && policyIDsArray == nullptr))
+    return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  releaseAll(e.model(), policyIDsArray, numOfPolicyIDs);
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_deferReleaseUntilIdle(void* session, uint32_t contextID,
                                                        uint64_t numOfPolicyIDs,
@@ -101,14 +201,31 @@ KXMODSIM_API int32_t reservation_deferReleaseUntilIdle(void* session, uint32_t c
 }
 KXMODSIM_API int32_t reservation_setReservationCache(void* session, uint64_t numOfPolicyIDs,
                                                      const uint32_t* policyIDsArray) {
-  return codeCall("reservation_setReservationCache", session, numOfPolicyIDs, policyIDsArray);
+  Entry e("reservation_setReservationCache", {}, session, numOfPolicyIDs, policyIDsArray);
+  if (!known(e.model(), "reservation_", session) || (numOfPolicyIDs != 0 && policyIDsArray == nullptr))
+    return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  e.model().cache.assign(policyIDsArray, policyIDsArray + numOfPolicyIDs);
+  return e.finish();
 }
+// The cache as one reservation: dirty when any of it was not held already.
 KXMODSIM_API int32_t reservation_reserveCache(void* session, uint32_t* isDirty,
                                               uint64_t* reserveErrorInfoPtrOut) {
-  return codeCall("reservation_reserveCache", session, isDirty, reserveErrorInfoPtrOut);
+  Entry e("reservation_reserveCache", {}, session, isDirty, reserveErrorInfoPtrOut);
+  if (!known(e.model(), "reservation_", session) || isDirty == nullptr) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  const std::vector<uint32_t> ids = e.model().cache;
+  std::vector<uint32_t> dirty(ids.size(), 0);
+  const int32_t result = reserveAll(e, ids, dirty.data(), reserveErrorInfoPtrOut);
+  if (result >= 0) *isDirty = std::find(dirty.begin(), dirty.end(), 1u) != dirty.end() ? 1 : 0;
+  return result;
 }
 KXMODSIM_API int32_t reservation_releaseCache(void* session) {
-  return codeCall("reservation_releaseCache", session);
+  Entry e("reservation_releaseCache", {}, session);
+  if (!known(e.model(), "reservation_", session)) return e.finish(kInvalidParameter);
+  if (e.failed()) return e.finish();
+  releaseAll(e.model(), e.model().cache.data(), e.model().cache.size());
+  return e.finish();
 }
 KXMODSIM_API int32_t reservation_deferReleaseCacheUntilIdle(void* session, uint32_t contextID) {
   return codeCall("reservation_deferReleaseCacheUntilIdle", session, contextID);

@@ -389,10 +389,28 @@ KXMODSIM_API void da_getAccessors(void* session, uint64_t* accessorIds, uint64_t
                                   kxerr_Status* status) {
   statusCall("da_getAccessors", status, session, accessorIds, count, status);
 }
+// The two-call protocol: a NULL name asks for the size (the query's name and its NUL, or 0
+// when the query is set to report none); the fill copies the fill's name, which may have grown
+// since, and refuses a size too small for it as the module does.
 KXMODSIM_API void da_getAccessorDescriptor(void* session, uint64_t accessor, int32_t* type, char* name,
                                            uint64_t* size, kxerr_Status* status) {
-  statusCall("da_getAccessorDescriptor", status, session, accessor, type, static_cast<void*>(name), size,
-             status);
+  Entry e("da_getAccessorDescriptor", {name == nullptr ? "count" : "fill"}, session, accessor, type,
+          static_cast<void*>(name), size, status);
+  Model& m = e.model();
+  if (!known(m, "da_", session) || size == nullptr || (name != nullptr && type == nullptr))
+    return e.finish(status, kInvalidParameter);
+  if (e.failed()) return e.finish(status);
+  if (name == nullptr) {
+    *size = m.accessorQueryNamed ? m.accessorQueryName.size() + 1 : 0;
+    if (type != nullptr) *type = m.accessorType;
+    return e.finish(status);
+  }
+  const uint64_t needed = m.accessorFillName.size() + 1;
+  if (*size < needed) return e.finish(status, kBufferTooSmallForString);
+  memcpy(name, m.accessorFillName.c_str(), needed);
+  *size = needed;
+  *type = m.accessorType;
+  e.finish(status);
 }
 KXMODSIM_API void da_getPartitionList(void* session, uint64_t accessor, uint32_t* partitions, uint64_t* count,
                                       kxerr_Status* status) {

@@ -159,6 +159,41 @@ typedef void (*kxmodsim_changeConnectedDevicesAfterCount_fn)(const void*, uint32
 void kxmodsim_setFlashDevices(const char* const* names, uint32_t count);
 typedef void (*kxmodsim_setFlashDevices_fn)(const char* const*, uint32_t);
 
+/* ---- reservation ---- */
+
+/* A policy the reservation family knows: reservation_findReservationPolicyID of `descriptor`
+   (compared with its length) gives `policyID`, reservation_findReservationPolicyIDDescriptor
+   of the ID gives the text (written with its NUL, cut at the caller's capacity; the size
+   reported is always the whole text's), and its reservable children are `children`. Unknown
+   policies and descriptors give -52006. */
+void kxmodsim_addPolicy(const char* descriptor, uint32_t policyID, const uint32_t* children, uint32_t childCount);
+typedef void (*kxmodsim_addPolicy_fn)(const char*, uint32_t, const uint32_t*, uint32_t);
+/* reservation_findDeviceActivityContextID of `descriptor` gives `contextID` (unknown: -52006). */
+void kxmodsim_addContext(const char* descriptor, uint32_t contextID);
+typedef void (*kxmodsim_addContext_fn)(const char*, uint32_t);
+/* Another client holds the policy (0: nobody). A reserve (or reserveCache) that includes it
+   fails with -52031 and the error information (clientID << 32) | policyID, reserving nothing;
+   otherwise every policy is held by this library's client, its dirty flag 1 when it was not
+   held before. */
+void kxmodsim_setHolder(uint32_t policyID, uint32_t clientID);
+typedef void (*kxmodsim_setHolder_fn)(uint32_t, uint32_t);
+/* reservation_findReservationClientIDDescriptor's text for a client ID (unknown: -52006). */
+void kxmodsim_setClientDescriptor(uint32_t clientID, const char* descriptor);
+typedef void (*kxmodsim_setClientDescriptor_fn)(uint32_t, const char*);
+/* The policies this library's client holds now, in reserve order: at most `capacity` into
+   `out` (may be NULL); returns their number. */
+uint32_t kxmodsim_heldPolicies(uint32_t* out, uint32_t capacity);
+typedef uint32_t (*kxmodsim_heldPolicies_fn)(uint32_t*, uint32_t);
+
+/* ---- data access ---- */
+
+/* da_getAccessorDescriptor, any accessor: the size query reports the length of `queryName`
+   plus 1 (0 when it is NULL); the fill writes `fillName` (a longer one than the query saw
+   fails with -1074097935, as a name that grew between the calls) and `type`. Until set: "",
+   "" and 0. */
+void kxmodsim_setAccessorDescriptor(int32_t type, const char* queryName, const char* fillName);
+typedef void (*kxmodsim_setAccessorDescriptor_fn)(int32_t, const char*, const char*);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -194,6 +229,12 @@ struct Control {
     get(setConnectedDevices, "kxmodsim_setConnectedDevices");
     get(changeConnectedDevicesAfterCount, "kxmodsim_changeConnectedDevicesAfterCount");
     get(setFlashDevices, "kxmodsim_setFlashDevices");
+    get(addPolicy, "kxmodsim_addPolicy");
+    get(addContext, "kxmodsim_addContext");
+    get(setHolder, "kxmodsim_setHolder");
+    get(setClientDescriptor, "kxmodsim_setClientDescriptor");
+    get(heldPolicies, "kxmodsim_heldPolicies");
+    get(setAccessorDescriptor, "kxmodsim_setAccessorDescriptor");
   }
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -243,6 +284,19 @@ struct Control {
   kxmodsim_setConnectedDevices_fn setConnectedDevices = nullptr;
   kxmodsim_changeConnectedDevicesAfterCount_fn changeConnectedDevicesAfterCount = nullptr;
   kxmodsim_setFlashDevices_fn setFlashDevices = nullptr;
+  kxmodsim_addPolicy_fn addPolicy = nullptr;
+  kxmodsim_addContext_fn addContext = nullptr;
+  kxmodsim_setHolder_fn setHolder = nullptr;
+  kxmodsim_setClientDescriptor_fn setClientDescriptor = nullptr;
+  kxmodsim_heldPolicies_fn heldPolicies = nullptr;
+  kxmodsim_setAccessorDescriptor_fn setAccessorDescriptor = nullptr;
+
+  // The policies held now.
+  std::vector<uint32_t> held() const {
+    std::vector<uint32_t> ids(heldPolicies(nullptr, 0));
+    heldPolicies(ids.data(), static_cast<uint32_t>(ids.size()));
+    return ids;
+  }
 
  private:
   template <typename F>

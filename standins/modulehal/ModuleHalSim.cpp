@@ -310,3 +310,44 @@ KXMODSIM_API void kxmodsim_setFlashDevices(const char* const* names, uint32_t co
   for (uint32_t i = 0; i < count; ++i)
     flash.push_back(std::string(names != nullptr && names[i] != nullptr ? names[i] : "").substr(0, 255));
 }
+
+KXMODSIM_API void kxmodsim_addPolicy(const char* descriptor, uint32_t policyID, const uint32_t* children,
+                                     uint32_t childCount) {
+  Lock lock(state().mutex);
+  Model& m = state().model;
+  const std::string text = descriptor != nullptr ? descriptor : "";
+  m.policies[text] = policyID;
+  m.policyDescriptors[policyID] = text;
+  m.children[policyID].assign(children, children + (children != nullptr ? childCount : 0));
+}
+
+KXMODSIM_API void kxmodsim_addContext(const char* descriptor, uint32_t contextID) {
+  Lock lock(state().mutex);
+  state().model.reservationContexts[descriptor != nullptr ? descriptor : ""] = contextID;
+}
+
+KXMODSIM_API void kxmodsim_setHolder(uint32_t policyID, uint32_t clientID) {
+  Lock lock(state().mutex);
+  state().model.holders[policyID] = clientID;
+}
+
+KXMODSIM_API void kxmodsim_setClientDescriptor(uint32_t clientID, const char* descriptor) {
+  Lock lock(state().mutex);
+  state().model.clientDescriptors[clientID] = descriptor != nullptr ? descriptor : "";
+}
+
+KXMODSIM_API uint32_t kxmodsim_heldPolicies(uint32_t* out, uint32_t capacity) {
+  Lock lock(state().mutex);
+  const std::vector<uint32_t>& held = state().model.held;
+  for (uint32_t i = 0; out != nullptr && i < capacity && i < held.size(); ++i) out[i] = held[i];
+  return static_cast<uint32_t>(held.size());
+}
+
+KXMODSIM_API void kxmodsim_setAccessorDescriptor(int32_t type, const char* queryName, const char* fillName) {
+  Lock lock(state().mutex);
+  Model& m = state().model;
+  m.accessorType = type;
+  m.accessorQueryNamed = queryName != nullptr;
+  m.accessorQueryName = queryName != nullptr ? queryName : "";
+  m.accessorFillName = fillName != nullptr ? fillName : "";
+}

@@ -24,6 +24,7 @@ namespace kxmodsim {
 
 constexpr int32_t kInvalidParameter = -52005;
 constexpr int32_t kBufferTooSmall = -52019;
+constexpr int32_t kBufferTooSmallForString = -1074097935;
 
 // One journalled call; texts live here so that the records handed out can point at them.
 struct Record {
@@ -53,6 +54,21 @@ struct Model {
   uint32_t changesLeft = 0;  // count queries after each of which the two lists swap
   std::vector<std::string> flash = {"flash0"};
   std::map<std::string, std::map<uint32_t, std::vector<uint8_t>>> outputs;  // function -> arg -> bytes
+  // Reservation: policies by descriptor with their children, contexts, who holds what.
+  std::map<std::string, uint32_t> policies;
+  std::map<uint32_t, std::string> policyDescriptors;
+  std::map<uint32_t, std::vector<uint32_t>> children;
+  std::map<std::string, uint32_t> reservationContexts;
+  std::map<uint32_t, uint32_t> holders;  // policy -> another client holding it
+  std::map<uint32_t, std::string> clientDescriptors;
+  std::vector<uint32_t> held;   // policies this library's client holds, in reserve order
+  std::vector<uint32_t> cache;  // the reservation cache
+  // Data access: the accessor descriptor's name as the size query sees it (absent: the
+  // query reports 0) and as the fill writes it.
+  bool accessorQueryNamed = true;
+  std::string accessorQueryName;
+  std::string accessorFillName;
+  int32_t accessorType = 0;
 };
 
 struct State {

@@ -9,15 +9,29 @@
 #include <cstddef>
 #include <utility>
 
+#include "dataaccess.h"
+#include "datapath.h"
 #include "device.h"
 #include "reservation.h"
 #include "rfplat.h"
+#include "routinghal.h"
+#include "selfcal.h"
+#include "settingsHal.h"
+#include "timer.h"
+#include "trig.h"
+#include "usergen.h"
+#include "wgen.h"
 #include "system/binding/BindingNames.h"
 
 // Families whose call operations exist: the entries declared in include/. A family that is
 // not listed defines the empty list.
 #define KXSYS_CALLS_device KXSYS_NAMES_device
 #define KXSYS_CALLS_reservation KXSYS_NAMES_reservation
+#define KXSYS_CALLS_datapath KXSYS_NAMES_datapath
+#define KXSYS_CALLS_trig KXSYS_NAMES_trig
+#define KXSYS_CALLS_timer KXSYS_NAMES_timer
+#define KXSYS_CALLS_usergen KXSYS_NAMES_usergen
+#define KXSYS_CALLS_wgen KXSYS_NAMES_wgen
 // The module HAL declares 31 of the 38: the seven older partition forms are not in include/.
 #define KXSYS_CALLS_rfplat(X)                                                                             \
   X(rfplat_open) X(rfplat_close) X(rfplat_resetDevice) X(rfplat_getSerialNumber) X(rfplat_getFirmwareRev) \
@@ -31,9 +45,6 @@
   X(rfplat_reserveDeviceForFirmwareUpdate) X(rfplat_unreserveDeviceAfterFirmwareUpdate)                    \
   X(rfplat_getOldestCompatibleFirmwareRev) X(rfplat_programFirmwareRevisions) X(rfplat_getDriverAttribute)
 #define KXSYS_CALLS_none(X)
-#define KXSYS_CALLS_datapath KXSYS_CALLS_none
-#define KXSYS_CALLS_trig KXSYS_CALLS_none
-#define KXSYS_CALLS_timer KXSYS_CALLS_none
 #define KXSYS_CALLS_p2p KXSYS_CALLS_none
 #define KXSYS_CALLS_listmode KXSYS_CALLS_none
 #define KXSYS_CALLS_LOConfigV1 KXSYS_CALLS_none
@@ -43,21 +54,19 @@
 #define KXSYS_CALLS_impairments KXSYS_CALLS_none
 #define KXSYS_CALLS_digitaloffset KXSYS_CALLS_none
 #define KXSYS_CALLS_equalizer KXSYS_CALLS_none
-#define KXSYS_CALLS_da KXSYS_CALLS_none
+#define KXSYS_CALLS_da KXSYS_NAMES_da
 #define KXSYS_CALLS_mra KXSYS_CALLS_none
-#define KXSYS_CALLS_wgen KXSYS_CALLS_none
-#define KXSYS_CALLS_usergen KXSYS_CALLS_none
 #define KXSYS_CALLS_BasecardConfigV1 KXSYS_CALLS_none
 #define KXSYS_CALLS_RFConfigV1 KXSYS_CALLS_none
 #define KXSYS_CALLS_calindsp KXSYS_CALLS_none
 #define KXSYS_CALLS_caloutdsp KXSYS_CALLS_none
-#define KXSYS_CALLS_selfcal KXSYS_CALLS_none
+#define KXSYS_CALLS_selfcal KXSYS_NAMES_selfcal
 #define KXSYS_CALLS_iqDataTrigger KXSYS_CALLS_none
 #define KXSYS_CALLS_iqmanip KXSYS_CALLS_none
 #define KXSYS_CALLS_meshsync KXSYS_CALLS_none
 #define KXSYS_CALLS_IQConfigV1 KXSYS_CALLS_none
-#define KXSYS_CALLS_routinghal KXSYS_CALLS_none
-#define KXSYS_CALLS_settingsHal KXSYS_CALLS_none
+#define KXSYS_CALLS_routinghal KXSYS_NAMES_routinghal
+#define KXSYS_CALLS_settingsHal KXSYS_NAMES_settingsHal
 #define KXSYS_CALLS_fusion KXSYS_CALLS_none
 #define KXSYS_CALLS_fetchHal KXSYS_CALLS_none
 

@@ -1,19 +1,37 @@
 #include "system/composition/ResourceFactory.h"
 
 #include "families/ErrorSite.h"
+#include "families/dataaccess/DataAccessHALInterface.h"
 #include "families/reservation/ReservationHALInterface.h"
+#include "families/routing/RoutingHALInterface.h"
+#include "families/selfcal/SelfCalHALInterface.h"
+#include "families/settings/SettingsHALInterface.h"
+#include "families/varnlo/varnLoHalInterface.h"
 #include "families/rfplat/RFPlatInterface.h"
 #include "system/binding/HALResources.h"
 #include "system/proxies/DeviceHALProxy.h"
+#include "system/proxies/DataPathHALProxy.h"
+#include "system/proxies/RFPlatHALNull.h"
+#include "system/proxies/ReservationHALCppAdapter.h"
 #include "system/proxies/RFPlatProxy.h"
+#include "system/proxies/ReservationHALNull.h"
 #include "system/proxies/ReservationHALProxy.h"
+#include "system/proxies/TimerHALProxy.h"
+#include "system/proxies/TrigHALProxy.h"
+#include "system/proxies/UserGenHALProxy.h"
+#include "system/proxies/WGenHALProxy.h"
 
 namespace rfvrkresources {
 
 namespace {
 
 // Context kinds of the families made here.
+constexpr uint32_t kDataPathContext = 0;
+constexpr uint32_t kTrigContext = 10;
 constexpr uint32_t kRFPlatContext = 11;
+constexpr uint32_t kWGenContext = 15;
+constexpr uint32_t kUserGenContext = 21;
+constexpr uint32_t kTimerContext = 23;
 constexpr uint32_t kReservationContext = 28;
 
 // A family whose objects this factory does not make yet.
@@ -51,8 +69,10 @@ devicehal::DeviceHALInterface* ResourceFactory::getDeviceHAL() {
 
 rfplat::RFPlatInterface* ResourceFactory::getRFPlat() {
   if (!rfPlat_) {
-    // The simulated factory's null RF platform comes with the RF platform family.
-    if (config_.simulated) notYetServed();
+    if (config_.simulated) {
+      rfPlat_ = std::make_shared<rfplat::RFPlatHALNull>();
+      return rfPlat_.get();
+    }
     void* context = contextFor(kRFPlatContext);
     rfPlat_ = std::make_shared<rfplat::RFPlatProxy>(&resources_->rfplat.table, config_.resourceName.c_str(), context);
   }
@@ -61,16 +81,24 @@ rfplat::RFPlatInterface* ResourceFactory::getRFPlat() {
 
 rfplat::RFPlatInterface* ResourceFactory::getDaughtercardRFPlat() {
   if (!daughtercardRFPlat_) {
-    if (config_.simulated || !hasDaughtercard_) notYetServed();
-    getRFPlat();
-    daughtercardRFPlat_ = rfPlat_;
+    // Without a daughtercard the view is a null object of its own; the module's RF
+    // platform stays as it is.
+    if (config_.simulated || !hasDaughtercard_) {
+      daughtercardRFPlat_ = std::make_shared<rfplat::RFPlatHALNull>();
+    } else {
+      getRFPlat();
+      daughtercardRFPlat_ = rfPlat_;
+    }
   }
   return daughtercardRFPlat_.get();
 }
 
 reservationhal::ReservationHALInterface* ResourceFactory::getReservationHAL() {
   if (!reservation_) {
-    if (config_.simulated) notYetServed();
+    if (config_.simulated) {
+      reservation_ = std::make_unique<reservationhal::ReservationHALNull>();
+      return reservation_.get();
+    }
     void* context = contextFor(kReservationContext);
     reservation_ = std::make_unique<reservationhal::ReservationHALProxy>(&resources_->reservation.table,
                                                                          config_.resourceName.c_str(), context);
@@ -78,26 +106,102 @@ reservationhal::ReservationHALInterface* ResourceFactory::getReservationHAL() {
   return reservation_.get();
 }
 
+trighal::TrigHALInterface* ResourceFactory::getTrigHAL() {
+  if (!trig_) {
+    if (config_.simulated) {
+      trig_ = std::make_shared<trighal::TrigHALNull>();
+    } else {
+      void* context = contextFor(kTrigContext);
+      trig_ = std::make_shared<trighal::TrigHALProxy>(&resources_->trig.table, config_.resourceName.c_str(), context);
+    }
+  }
+  return trig_.get();
+}
+
+timerhal::TimerHALInterface* ResourceFactory::getTimerHAL() {
+  if (!timer_) {
+    if (config_.simulated) {
+      timer_ = std::make_unique<timerhal::TimerHALNull>();
+    } else {
+      void* context = contextFor(kTimerContext);
+      timer_ = std::make_unique<timerhal::TimerHALProxy>(&resources_->timer.table, config_.resourceName.c_str(),
+                                                         context);
+    }
+  }
+  return timer_.get();
+}
+
+// Without a daughtercard its trigger is a null one of its own; the module's stays as it is.
+trighal::TrigHALInterface* ResourceFactory::getDaughtercardTrigHAL() {
+  if (!daughtercardTrig_) {
+    if (config_.simulated || !hasDaughtercard_) {
+      daughtercardTrig_ = std::make_shared<trighal::TrigHALNull>();
+    } else {
+      getTrigHAL();
+      daughtercardTrig_ = trig_;
+    }
+  }
+  return daughtercardTrig_.get();
+}
+
+// A calibration session generates nothing; a module that gives no generation context has
+// none to offer.
+wgenhal::WGenHALInterface* ResourceFactory::getWGenHAL() {
+  if (!wgen_) {
+    if (config_.simulated || config_.isCalSession) {
+      wgen_ = std::make_unique<wgenhal::WGenHALNull>();
+    } else {
+      void* context = contextFor(kWGenContext);
+      if (context == nullptr) {
+        wgen_ = std::make_unique<WGenHALNotPresent>();
+      } else {
+        wgen_ = std::make_unique<wgenhal::WGenHALProxy>(&resources_->wgen.table, config_.resourceName.c_str(),
+                                                        context);
+      }
+    }
+  }
+  return wgen_.get();
+}
+
+usergenhal::UserGenHALInterface* ResourceFactory::getUserGenHAL() {
+  if (!usergen_) {
+    if (config_.simulated) {
+      usergen_ = std::make_unique<usergenhal::UserGenHALNull>();
+    } else {
+      void* context = contextFor(kUserGenContext);
+      usergen_ = std::make_unique<usergenhal::UserGenHALProxy>(&resources_->usergen.table,
+                                                               config_.resourceName.c_str(), context);
+    }
+  }
+  return usergen_.get();
+}
+
+datapathhal::DataPathHALInterface* ResourceFactory::getDataPathHAL() {
+  if (!dataPath_) {
+    if (config_.simulated) {
+      dataPath_ = std::make_unique<datapathhal::DataPathHALNull>();
+    } else {
+      void* context = contextFor(kDataPathContext);
+      dataPath_ = std::make_unique<datapathhal::DataPathHALProxy>(&resources_->datapath.table,
+                                                                  config_.resourceName.c_str(), context);
+    }
+  }
+  return dataPath_.get();
+}
+
 // The other families' getters come with their families.
 LOConfigV1::LOConfigHALInterface* ResourceFactory::getLOConfigHAL() { notYetServed(); }
 LOConfigV1::LOConfigHALInterface* ResourceFactory::getSecondLOConfigHAL() { notYetServed(); }
 RFConfigV1::RFConfigHALInterface* ResourceFactory::getRFConfigHAL() { notYetServed(); }
 IQConfigV1::IQConfigHALInterface* ResourceFactory::getIQConfigHAL() { notYetServed(); }
-trighal::TrigHALInterface* ResourceFactory::getTrigHAL() { notYetServed(); }
-timerhal::TimerHALInterface* ResourceFactory::getTimerHAL() { notYetServed(); }
-trighal::TrigHALInterface* ResourceFactory::getDaughtercardTrigHAL() { notYetServed(); }
 mrahal::MRAHALInterface* ResourceFactory::getMRAHAL() { notYetServed(); }
-wgenhal::WGenHALInterface* ResourceFactory::getWGenHAL() { notYetServed(); }
-usergenhal::UserGenHALInterface* ResourceFactory::getUserGenHAL() { notYetServed(); }
 p2phal::p2pHALInterface* ResourceFactory::getP2PHAL() { notYetServed(); }
 listmodehal::ListModeHALInterface* ResourceFactory::getListModeHAL() { notYetServed(); }
 BasecardConfigV1::BasecardConfigHALInterface* ResourceFactory::getBasecardConfigHAL() { notYetServed(); }
-selfcalhal::SelfCalHALInterface* ResourceFactory::getSelfCalHAL() { notYetServed(); }
 caldsphal::CalInDSPHALInterface* ResourceFactory::getCalInDSPHAL() { notYetServed(); }
 caldsphal::CalOutDSPHALInterface* ResourceFactory::getCalOutDSPHAL() { notYetServed(); }
 iqmaniphal::IQManipulationHALInterface* ResourceFactory::getIQManipulationHAL() { notYetServed(); }
 kxdspcontrol_interfaces::v1::iqDataTrigger::HWControlInterface* ResourceFactory::getIQDataTriggerHAL() { notYetServed(); }
-datapathhal::DataPathHALInterface* ResourceFactory::getDataPathHAL() { notYetServed(); }
 kxdspcontrol_interfaces::v1::resampler::HWControlInterface* ResourceFactory::getResamplerHAL() { notYetServed(); }
 kxdspcontrol_interfaces::v1::freqShift::HWControlInterface* ResourceFactory::getFreqShiftHAL(uint8_t) { notYetServed(); }
 kxdspcontrol_interfaces::v1::iqGain::HWControlInterface* ResourceFactory::getDigitalGainHAL(uint8_t) { notYetServed(); }
@@ -109,15 +213,7 @@ equalizerhal::EqualizerHALInterface* ResourceFactory::getSecondEqualizerHAL() { 
 equalizerhal::EqualizerHALInterface* ResourceFactory::getThirdEqualizerHAL() { notYetServed(); }
 meshsynchal::MeshSyncHALInterface* ResourceFactory::getMeshSyncHAL() { notYetServed(); }
 ajel_wrapper::AJELClientInterfaceWrapper* ResourceFactory::getAJELClient() { notYetServed(); }
-routinghal::RoutingHALInterface* ResourceFactory::getRoutingHAL() { notYetServed(); }
-reservationhal::ReservationHALCppInterface* ResourceFactory::getReservationHALCpp() { notYetServed(); }
 ResourceFactory::DSPControlBundle* ResourceFactory::getDSPControlBundle() { notYetServed(); }
-settingshal::SettingsHALInterface* ResourceFactory::getSettingsHAL() { notYetServed(); }
-settingshal::SettingsHALInterface* ResourceFactory::getSettingsHALByIndex(uint8_t) { notYetServed(); }
-settingshal::SettingsHALInterface* ResourceFactory::getSecondSettingsHAL() { notYetServed(); }
-settingshal::SettingsHALInterface* ResourceFactory::getThirdSettingsHAL() { notYetServed(); }
-varnLo::varnLoHalInterface* ResourceFactory::getVarnLoHAL() { notYetServed(); }
-dataaccesshal::DataAccessHALInterface* ResourceFactory::getDataAccessHAL() { notYetServed(); }
 fusionhal::FusionHALInterface* ResourceFactory::getFusionHAL() { notYetServed(); }
 fetchhal::FetchHALInterface* ResourceFactory::getFetchHAL(uint8_t) { notYetServed(); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The interfaces a factory hands out. Those whose families have landed come with their
 // headers; the others are only named here until then.
@@ -196,7 +197,22 @@ class ResourceFactory final : public iResourceFactory {
   std::unique_ptr<devicehal::DeviceHALInterface> device_;
   std::shared_ptr<rfplat::RFPlatInterface> rfPlat_;
   std::shared_ptr<rfplat::RFPlatInterface> daughtercardRFPlat_;
+  std::shared_ptr<trighal::TrigHALInterface> trig_;
+  std::unique_ptr<timerhal::TimerHALInterface> timer_;
+  std::shared_ptr<trighal::TrigHALInterface> daughtercardTrig_;
+  std::unique_ptr<wgenhal::WGenHALInterface> wgen_;
+  std::unique_ptr<usergenhal::UserGenHALInterface> usergen_;
+  std::unique_ptr<selfcalhal::SelfCalHALInterface> selfCal_;
+  std::unique_ptr<datapathhal::DataPathHALInterface> dataPath_;
+  std::unique_ptr<routinghal::RoutingHALInterface> routing_;
   std::unique_ptr<reservationhal::ReservationHALInterface> reservation_;
+  std::unique_ptr<reservationhal::ReservationHALCppInterface> reservationCpp_;
+  std::unique_ptr<settingshal::SettingsHALInterface> settings_;
+  std::vector<std::unique_ptr<settingshal::SettingsHALInterface>> settingsByIndex_;
+  std::unique_ptr<settingshal::SettingsHALInterface> secondSettings_;
+  std::unique_ptr<settingshal::SettingsHALInterface> thirdSettings_;
+  std::unique_ptr<varnLo::varnLoHalInterface> varnLo_;
+  std::unique_ptr<dataaccesshal::DataAccessHALInterface> dataAccess_;
 };
 
 }  // namespace rfvrkresources

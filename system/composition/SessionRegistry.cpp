@@ -46,9 +46,7 @@ void closeRemaining(void*) {
   // A thread still inside an open or close at exit keeps its sessions; nothing waits for it.
   std::unique_lock<std::mutex> lock(sessionRegistryMutex, std::try_to_lock);
   if (!lock.owns_lock()) return;
-  SessionRegistry remaining;
-  remaining.swap(sessionRegistry);
-  remaining.clear();
+  sessionRegistry.clear();
 }
 
 }  // namespace

@@ -8,13 +8,24 @@ namespace ZavennaV1HAL {
 
 namespace {
 
-// Operations the RF platform family brings with its exports.
-[[noreturn]] void notYetServed() { KXHAL_RAISE(kxapalerr_featureUnsupported); }
+// The components of each module, in the order they are registered.
+constexpr const char* kBasebandComponents[] = {"iqIn", "iqOut", "bc0", "bc1", "bc2", "fpga", "S7XADC"};
+constexpr const char* kLoIfComponents[] = {
+    "txMod",     "txSig",     "rxDemod",   "rxSig",     "rf0",       "rf1",       "rf0switch0", "rf0switch1",
+    "rf1switch0", "rf1switch1", "rf0PnC",  "rf1PnC",    "rf0Lo",     "rf1Lo",     "rf0LoTx",   "rf1LoTx",
+    "rf0LoRx",   "rf1LoRx",   "rf0TxInt",  "rf1TxInt",  "rf0TxExt0", "rf1TxExt0", "rf0TxExt1", "rf1TxExt1",
+    "rf0RxInt",  "rf1RxInt",  "rf0RxExt0", "rf1RxExt0", "rf0RxExt1", "rf1RxExt1", "rf0L2Int",  "rf1L2Int",
+    "rf0L2Ext0", "rf1L2Ext0", "rf0L2Ext1", "rf1L2Ext1"};
+static_assert(sizeof kBasebandComponents / sizeof *kBasebandComponents == 7, "seven baseband components");
+static_assert(sizeof kLoIfComponents / sizeof *kLoIfComponents == 36, "36 LO/IF components");
 
 }  // namespace
 
 ZavennaRFPlatSession::ZavennaRFPlatSession(rfplat::RFPlatInterface* baseband, rfplat::RFPlatInterface* loIf)
-    : baseband_(baseband), loIf_(loIf) {}
+    : baseband_(baseband), loIf_(loIf) {
+  for (const char* name : kBasebandComponents) components_.emplace(name, baseband_);
+  for (const char* name : kLoIfComponents) components_.emplace(name, loIf_);
+}
 
 const char* ZavennaRFPlatSession::parseDeviceDescriptor(const char* deviceDescriptor) {
   if (deviceDescriptor == nullptr) {
@@ -92,7 +103,22 @@ void ZavennaRFPlatSession::checkInitializationStatus(const char* component) {
   loIf_->checkInitializationStatus(component);
 }
 
-double ZavennaRFPlatSession::getTemperature(const char*, int32_t) { notYetServed(); }
+double ZavennaRFPlatSession::getTemperature(const char* sensorName, int32_t argument) {
+  // Without an external LO the LO sensors are the LO/IF module's signal-path ones.
+  std::string name = sensorName;
+  if (name == "rfIn" || name == "rxLo") {
+    name = "rxSig";
+  } else if (name == "rfOut" || name == "txLo") {
+    name = "txSig";
+  }
+  auto it = components_.find(name);
+  if (it == components_.end()) {
+    KXHAL_RAISE_WITH(nKXAPALS100_tStatus_kInvalidParameter, [](kxerr_Status& status) {
+      kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "Component", "unregistered input");
+    });
+  }
+  return it->second->getTemperature(name.c_str(), argument);
+}
 
 double ZavennaRFPlatSession::getModulePowerConsumption() { return baseband_->getModulePowerConsumption(); }
 

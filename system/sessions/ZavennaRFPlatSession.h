@@ -2,6 +2,9 @@
 // serves it; the system-level device name "if" reaches the LO/IF module as "".
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "families/rfplat/RFPlatInterface.h"
 
 namespace ZavennaV1HAL {
@@ -48,6 +51,8 @@ class ZavennaRFPlatSession : public rfplat::RFPlatInterface {
  private:
   rfplat::RFPlatInterface* baseband_;
   rfplat::RFPlatInterface* loIf_;
+  // Which module owns each component that has a temperature sensor.
+  std::map<std::string, rfplat::RFPlatInterface*> components_;
 };
 
 }  // namespace ZavennaV1HAL

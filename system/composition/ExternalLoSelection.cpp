@@ -1,0 +1,17 @@
+#include "system/composition/ExternalLoSelection.h"
+
+#include <cjson/cJSON.h>
+
+#include <memory>
+
+namespace ZavennaV1HAL {
+
+bool namesExternalLo(const char* descriptor) {
+  if (descriptor == nullptr) return false;
+  std::unique_ptr<cJSON, decltype(&cJSON_Delete)> tree(cJSON_Parse(descriptor), &cJSON_Delete);
+  const cJSON* lo = cJSON_GetObjectItem(tree.get(), "lo");
+  const cJSON* name = cJSON_GetObjectItem(lo, "resourceName");
+  return cJSON_IsString(name) && name->valuestring != nullptr && name->valuestring[0] != '\0';
+}
+
+}  // namespace ZavennaV1HAL

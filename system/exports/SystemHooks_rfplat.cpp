@@ -1,0 +1,36 @@
+// The rfplat_ family in the system HAL: every open makes a system RF platform session over
+// the RF platform objects of both modules' factories; the handle owns it and the close
+// deletes it.
+#include "families/ErrorSite.h"
+#include "families/rfplat/RFPlatHooks.h"
+#include "platform/error/JsonCursor.h"
+#include "system/composition/ExternalLoSelection.h"
+#include "system/composition/ResourceFactory.h"
+#include "system/composition/SessionRegistry.h"
+#include "system/sessions/ZavennaRFPlatSession.h"
+
+namespace rfplat {
+
+RFPlatInterface* createInstance(const char* resource, const char*) {
+  kxhalutil::checkNotNull(resource);
+  RFPlatInterface* baseband = ZavennaV1HAL::getBasebandResourceFactory(resource)->getRFPlat();
+  RFPlatInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getRFPlat();
+  if (ZavennaV1HAL::namesExternalLo(resource)) {
+    // A device opened without an external LO has no adaptor to build the session over.
+    if (ZavennaV1HAL::get4418RFPlatSession(resource) == nullptr) {
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
+        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
+                              "the device was opened without an external LO");
+      });
+    }
+    // The session with an external LO comes with the external-LO adaptors.
+    KXHAL_RAISE(kxapalerr_featureUnsupported);
+  }
+  return new ZavennaV1HAL::ZavennaRFPlatSession(baseband, loIf);
+}
+
+void closeSession(void* handle) {
+  if (handle != nullptr) delete static_cast<RFPlatInterface*>(handle);
+}
+
+}  // namespace rfplat
