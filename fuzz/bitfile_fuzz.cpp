@@ -1,5 +1,6 @@
-// Fuzzes the bitfile reader: the whole model with and without the bitstream decoded, and
-// the description read back from a compilation-results text.
+// Fuzzes the bitfile reader: the whole model with and without the bitstream decoded, the
+// description read back from a compilation-results text, and the host-memory section of
+// that printed text (also the input itself as such a text).
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -7,6 +8,18 @@
 
 #include "fpga/atomiczelddk/shared/Bitfile.h"
 #include "fpga/atomiczelddk/shared/KxFpgaDescription.h"
+#include "fpga/atomiczelddk/user/hmb/HMBVirtualMemoryManager.h"
+
+namespace {
+// The section is read without the driver; a fresh manager per text, so each parse starts empty.
+void parseHostMemory(const char* text, const char* signature) {
+  try {
+    kxzel::HMBVirtualMemoryManager manager(nullptr);
+    (void)manager.parseTargetSpecificData(text, signature);
+  } catch (const std::exception&) {
+  }
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so that any read past the terminator is caught.
@@ -15,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool decode : {true, false}) {
     try {
       const kxzel::Bitfile bitfile(text.data(), false, decode);
+      parseHostMemory(bitfile.getKxFpgaText().c_str(), bitfile.getSignature().c_str());
       // What is printed must read back.
       (void)kxzel::KxFpgaDescription::parse(bitfile.getKxFpgaText().c_str());
     } catch (const std::exception&) {
@@ -24,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)kxzel::KxFpgaDescription::parse(text.data());
   } catch (const std::exception&) {
   }
+  parseHostMemory(text.data(), "0123456789abcdef0011223344556677");
   return 0;
 }

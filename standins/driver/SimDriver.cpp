@@ -281,10 +281,10 @@ KXSIM_API std::string SimDriver::createDeviceFile(const std::string& systemPath,
 
 KXSIM_API std::string SimDriver::addSimulatedInterface(const std::string& device,
                                                        const std::string& interfaceClass,
-                                                       const std::string& name) {
+                                                       const std::string& name, size_t size) {
   const std::string file = "/dev/kx/" + device + "\\" + interfaceClass + "\\" + name;
   addInterface(device, interfaceClass, name, file);
-  return createDeviceFile(file);
+  return createDeviceFile(file, size);
 }
 
 // ---- device nodes under "/dev/kx" ----

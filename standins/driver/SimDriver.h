@@ -146,10 +146,10 @@ class SimDriver {
   // A simulated device file (a real file of `size` bytes, for mapping) that the driver
   // answers ioctl on once opened through `open`.
   std::string createDeviceFile(const std::string& systemPath, size_t size = 0);
-  // Device, entry and device file "/dev/kx/<device>\<class>\<name>" in one go; returns
-  // the device file's path.
+  // Device, entry and device file "/dev/kx/<device>\<class>\<name>" (of `size` bytes, see
+  // createDeviceFile) in one go; returns the device file's path.
   std::string addSimulatedInterface(const std::string& device, const std::string& interfaceClass,
-                                    const std::string& name);
+                                    const std::string& name, size_t size = 0);
 
   // -- device nodes: the root's "/dev" exists from the start, "/dev/kx" on demand --
   // "/dev/kx" (and nothing in it); creating it is seen by a watch on "/dev".

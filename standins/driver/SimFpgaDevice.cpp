@@ -52,6 +52,62 @@ struct ChannelLess {
   }
 };
 
+// The registers and interrupts of one device file.
+struct Device {
+  std::map<uint32_t, uint32_t> registers;
+  bool hasControl = false;
+  uint32_t controlOffset = 0;
+  SimFpgaStart start = SimFpgaStart::runs;
+  uint32_t finishAfterReads = 0;
+  uint32_t word = 0;
+  bool finishing = false;
+  uint32_t readsBeforeFinish = 0;
+  std::vector<uint32_t> controlWrites;
+  uint32_t controlReads = 0;
+  bool hasInterruptStatus = false;
+  uint32_t interruptStatusOffset = 0;
+  uint32_t raised = 0;
+  int waiting = 0;
+
+  uint32_t read(uint32_t offset) {
+    if (hasControl && offset == controlOffset) {
+      ++controlReads;
+      if (finishing) {
+        if (readsBeforeFinish == 0) {
+          word = (word & ~3u) | 3u;
+          finishing = false;
+        } else {
+          --readsBeforeFinish;
+        }
+      }
+      return word;
+    }
+    if (hasInterruptStatus && offset == interruptStatusOffset) return raised;
+    const auto found = registers.find(offset);
+    return found == registers.end() ? 0 : found->second;
+  }
+  void write(uint32_t offset, uint32_t value) {
+    if (hasControl && offset == controlOffset) {
+      controlWrites.push_back(value);
+      const size_t n = controlWrites.size();
+      const bool startSequence =
+          n >= 3 && controlWrites[n - 3] == 4 && controlWrites[n - 2] == 0 && controlWrites[n - 1] == 2;
+      if (startSequence && start != SimFpgaStart::staysIdle) {
+        word = (word & ~3u) | 2u;
+        finishing = start == SimFpgaStart::finishes;
+        readsBeforeFinish = finishAfterReads;
+      }
+      return;
+    }
+    // Write 1 to clear.
+    if (hasInterruptStatus && offset == interruptStatusOffset) {
+      raised &= ~value;
+      return;
+    }
+    registers[offset] = value;
+  }
+};
+
 }  // namespace
 
 struct SimFpgaDevice::State {
@@ -68,6 +124,13 @@ struct SimFpgaDevice::State {
   uint8_t flag = 1;
   uint8_t downloaded = 1;
   int32_t downloadCode = 0;
+  std::map<std::string, Device, std::less<>> devices;
+
+  Device& device(std::string_view path) {
+    auto found = devices.find(path);
+    if (found == devices.end()) found = devices.emplace(std::string(path), Device{}).first;
+    return found->second;
+  }
 };
 
 namespace {
@@ -160,6 +223,63 @@ void addFifoHandlers(SimDriver& driver, const std::shared_ptr<SimFpgaDevice::Sta
   });
 }
 
+// Registers and interrupts of the model.
+void addRegisterHandlers(SimDriver& driver, const std::shared_ptr<SimFpgaDevice::State>& s) {
+  driver.setHandler(kInterface, 20, [s](Call& call) -> int32_t {
+    const uint32_t offset = call.in<uint32_t>(0);
+    auto* buffer = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(call.in<uint64_t>(8)));
+    const uint32_t bytes = call.in<uint32_t>(16);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    Device& d = s->device(call.devicePath);
+    for (uint32_t done = 0; done < bytes; done += 4) {
+      const uint32_t word = d.read(offset + done);
+      memcpy(buffer + done, &word, std::min<uint32_t>(4, bytes - done));
+    }
+    return 0;
+  });
+  driver.setHandler(kInterface, 21, [s](Call& call) -> int32_t {
+    const uint32_t offset = call.in<uint32_t>(0);
+    const auto* buffer = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(call.in<uint64_t>(8)));
+    const uint32_t bytes = call.in<uint32_t>(16);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    Device& d = s->device(call.devicePath);
+    for (uint32_t done = 0; done < bytes; done += 4) {
+      uint32_t word = 0;
+      memcpy(&word, buffer + done, std::min<uint32_t>(4, bytes - done));
+      d.write(offset + done, word);
+    }
+    return 0;
+  });
+  driver.setHandler(kInterface, 22, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    call.out<uint32_t>(0, s->device(call.devicePath).read(call.in<uint32_t>(0)));
+    return 0;
+  });
+  driver.setHandler(kInterface, 23, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->device(call.devicePath).write(call.in<uint32_t>(0), call.in<uint32_t>(4));
+    s->changed.notify_all();
+    return 0;
+  });
+  // Blocks with the model's own lock, outside the driver's: other threads go on meanwhile.
+  driver.setHandler(kInterface, 32, [s](Call& call) -> int32_t {
+    const uint32_t mask = call.in<uint32_t>(0);
+    const uint32_t timeoutMs = call.in<uint32_t>(4);
+    std::unique_lock<std::mutex> lock(s->mutex);
+    Device& d = s->device(call.devicePath);
+    ++d.waiting;
+    s->changed.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    s->changed.wait_until(lock, deadline, [&] { return (d.raised & mask) != 0; });
+    --d.waiting;
+    s->changed.notify_all();
+    const uint32_t asserted = d.raised & mask;
+    call.out<uint32_t>(0, asserted);
+    call.out<uint8_t>(4, asserted == 0 ? 1 : 0);
+    return 0;
+  });
+}
+
 uint8_t* ringAt(const SimFifoState& state, uint64_t byte) {
   return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(state.bufferAddress)) + byte % state.ringBytes;
 }
@@ -193,6 +313,69 @@ KXSIM_API SimFpgaDevice::SimFpgaDevice(SimDriver& driver) : state_(std::make_sha
     return s->downloadCode;
   });
   addFifoHandlers(driver, s);
+  addRegisterHandlers(driver, s);
+}
+
+KXSIM_API void SimFpgaDevice::setRegister(const std::string& devicePath, uint32_t offset, uint32_t value) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->device(devicePath).registers[offset] = value;
+}
+
+KXSIM_API uint32_t SimFpgaDevice::getRegister(const std::string& devicePath, uint32_t offset) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  const Device& d = state_->device(devicePath);
+  const auto found = d.registers.find(offset);
+  return found == d.registers.end() ? 0 : found->second;
+}
+
+KXSIM_API void SimFpgaDevice::setControlRegister(const std::string& devicePath, uint32_t offset, SimFpgaStart start,
+                                                 uint32_t finishAfterReads) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Device& d = state_->device(devicePath);
+  d.hasControl = true;
+  d.controlOffset = offset;
+  d.start = start;
+  d.finishAfterReads = finishAfterReads;
+}
+
+KXSIM_API void SimFpgaDevice::setStatusWord(const std::string& devicePath, uint32_t word) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Device& d = state_->device(devicePath);
+  d.word = word;
+  d.finishing = false;
+}
+
+KXSIM_API std::vector<uint32_t> SimFpgaDevice::controlWrites(const std::string& devicePath) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->device(devicePath).controlWrites;
+}
+
+KXSIM_API uint32_t SimFpgaDevice::controlReads(const std::string& devicePath) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->device(devicePath).controlReads;
+}
+
+KXSIM_API void SimFpgaDevice::setInterruptStatusRegister(const std::string& devicePath, uint32_t offset) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Device& d = state_->device(devicePath);
+  d.hasInterruptStatus = true;
+  d.interruptStatusOffset = offset;
+}
+
+KXSIM_API void SimFpgaDevice::raiseInterrupts(const std::string& devicePath, uint32_t bits) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->device(devicePath).raised |= bits;
+  state_->changed.notify_all();
+}
+
+KXSIM_API uint32_t SimFpgaDevice::raisedInterrupts(const std::string& devicePath) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->device(devicePath).raised;
+}
+
+KXSIM_API int SimFpgaDevice::waitingNow(const std::string& devicePath) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->device(devicePath).waiting;
 }
 
 KXSIM_API void SimFpgaDevice::setHostToTarget(const SimFifoKey& key, bool hostToTarget) {

@@ -21,6 +21,10 @@ namespace kxsim {
 constexpr int32_t kSimFpgaNoAttribute = -63196;
 
 // Interface 0x83.
+//  - io methods 20-23 read and write a sparse register file per device file, with one
+//    control register (status word) and one InterruptStatus register set by the test;
+//  - irq_waitOnIrqs (32) blocks, outside the driver's lock, until a raised bit is in its mask
+//    (answers those bits, timed out 0) or its time-out passes (answers 0, timed out 1);
 //  - getAttribute / setAttribute: attributes 1, 48 and 84 are stored (0 until set); any
 //    other id answers kSimFpgaNoAttribute and changes nothing.
 //  - readFlag answers the flag byte set with setFlag (1: usable).
@@ -59,6 +63,18 @@ struct SimFifoState {
   uint32_t configures = 0, clears = 0, starts = 0, stops = 0, unconfigures = 0;
 };
 
+// Length of a device file that holds every host-memory region of the 0x83 interface: the
+// table region from page 0x2000 up to the LLB control page 0x2FFE and the 1 MiB LLB buffer at
+// page 0x2FFF (4096-byte pages). The file is sparse; two maps of one region alias.
+constexpr size_t kSimFpgaDeviceFileSize = 0x2FFFul * 4096 + 0x100000;
+
+// How the control register's status word answers the start writes 4, 0, 2.
+enum class SimFpgaStart {
+  runs,       // the state bits become 2 (running)
+  staysIdle,  // nothing changes
+  finishes,   // running, then 3 (finished) after `finishAfterReads` further reads
+};
+
 class SimFpgaDevice {
  public:
   explicit SimFpgaDevice(SimDriver& driver);
@@ -85,6 +101,30 @@ class SimFpgaDevice {
   // Acquires answer at once as if the device filled (or drained) the whole ring, writing
   // nothing: for benchmarks.
   void setFreeRunning(const SimFifoKey& key, bool freeRunning);
+
+  // -- registers, per device file (as opened) --
+  // Registers 20-23: a sparse file of 32-bit words at 4-byte aligned offsets (0 until
+  // written); block transfers run word by word from the offset.
+  void setRegister(const std::string& devicePath, uint32_t offset, uint32_t value);
+  uint32_t getRegister(const std::string& devicePath, uint32_t offset) const;
+  // The control register: reads answer the status word (idle, 0, to start with); writes are
+  // kept, and the writes 4, 0, 2 in a row start the logic as `start` says.
+  void setControlRegister(const std::string& devicePath, uint32_t offset, SimFpgaStart start = SimFpgaStart::runs,
+                          uint32_t finishAfterReads = 0);
+  // Replaces the whole status word (state bits, error bits 0x10, 0x40, 0x80, or all ones).
+  void setStatusWord(const std::string& devicePath, uint32_t word);
+  std::vector<uint32_t> controlWrites(const std::string& devicePath) const;
+  uint32_t controlReads(const std::string& devicePath) const;
+
+  // -- interrupts --
+  // Writes to the InterruptStatus register clear the raised bits written as 1; reads answer
+  // the raised bits.
+  void setInterruptStatusRegister(const std::string& devicePath, uint32_t offset);
+  // Raises bits (from any thread), ending waits whose mask holds one of them.
+  void raiseInterrupts(const std::string& devicePath, uint32_t bits);
+  uint32_t raisedInterrupts(const std::string& devicePath) const;
+  // Interrupt waits (method 32) inside the driver right now.
+  int waitingNow(const std::string& devicePath) const;
 
   struct State;
 

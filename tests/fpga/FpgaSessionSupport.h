@@ -1,0 +1,148 @@
+// What the FPGA-object, host-memory and session suites share: doubles of the device's
+// attribute handler and personality configurer, and a fixture with one simulated device
+// file (long enough for the host-memory regions), its open proxy and its FPGA object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fpga/BitfileFixture.h"
+#include "fpga/atomiczelddk/shared/Bitfile.h"
+#include "fpga/atomiczelddk/user/devicemanager/AttributeHandler.h"
+#include "fpga/atomiczelddk/user/fpga/Fpga.h"
+#include "fpga/atomiczelddk/user/fpga/PersonalityConfigurer.h"
+#include "fpga/atomiczelddk/user/fpga/TargetClassChecker.h"
+#include "fpga/atomiczelddk/user/session/IoAccessor.h"
+#include "fpga/atomiczelddk/user/session/Session.h"
+#include "platform/base/ZelText.h"
+#include "platform/driver/AutoOpenCloseInterfaceProxy.h"
+#include "standins/driver/SimDriverTables.h"
+#include "standins/driver/SimFpgaDevice.h"
+
+namespace kxfpgatest {
+
+using Zel = kxzel::AutoOpenCloseInterfaceProxy<vrkhal::tInterfaceProxy_atomiczelddkmqt>;
+
+constexpr const char* kSignature = "0123456789abcdef0011223344556677";
+
+// Answers the attributes it was given; everything else is not handled.
+class FakeAttributes : public kxzel::IAttributeHandler {
+ public:
+  uint32_t getU32Attribute(uint32_t id, bool* handled) override {
+    const auto found = numbers.find(id);
+    *handled = found != numbers.end();
+    return *handled ? found->second : 0xFFFFFFFFu;
+  }
+  void getStringAttribute(uint32_t id, char* buffer, uint32_t size, int32_t* length, bool* handled) override {
+    *handled = false;
+    ++stringReads;
+    const auto found = texts.find(id);
+    if (found == texts.end()) return;
+    kxzel::copyStringToBuffer(found->second.c_str(), buffer, size, length);
+    *handled = true;
+  }
+  void setU32Attribute(uint32_t, uint32_t, bool* handled) override { *handled = false; }
+  void setStringAttribute(uint32_t, const char*, bool* handled) override { *handled = false; }
+
+  std::map<uint32_t, uint32_t> numbers;
+  std::map<uint32_t, std::string> texts{{kxzel::kAttributeTargetClasses, "PXIe-KX7402"}};
+  int stringReads = 0;
+};
+
+// Answers `downloaded`; marks the close record unless told not to; may refuse.
+class FakeConfigurer : public kxzel::IPersonalityConfigurer {
+ public:
+  void configure(bool* downloaded) override {
+    ++calls;
+    if (failWith != 0) kxzel::throwError(failWith);
+    *downloaded = answerDownloaded;
+  }
+  void configureForSession(kxzel::user::SessionCloseRecord& record, bool* downloaded) override {
+    if (markConfigured) {
+      IPersonalityConfigurer::configureForSession(record, downloaded);
+    } else {
+      configure(downloaded);
+    }
+  }
+  bool answerDownloaded = false;
+  bool markConfigured = true;
+  int32_t failWith = 0;
+  int calls = 0;
+};
+
+// The code of the kxerr::Exception a call throws; 0 when it returns.
+template <class F>
+int32_t codeOf(F&& call) {
+  try {
+    call();
+  } catch (const kxerr::ExceptionBase& error) {
+    return error.status.code;
+  }
+  return 0;
+}
+
+template <class F>
+std::string detailOf(F&& call) {
+  try {
+    call();
+  } catch (const kxerr::ExceptionBase& error) {
+    return error.status.json != nullptr ? error.status.json : "";
+  }
+  return "";
+}
+
+inline std::shared_ptr<kxzel::Bitfile> makeBitfile(const BitfileText& text = BitfileText()) {
+  return std::make_shared<kxzel::Bitfile>(text.text().c_str(), false, true);
+}
+
+class FpgaFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kxsim::interposerReached());
+    kxsim::registerDriverTables();
+    path_ = sim_.addSimulatedInterface("dev0", "varn_atomiczelddkmqt", "0", kxsim::kSimFpgaDeviceFileSize);
+    proxy_ = Zel::create(path_);
+    fpga_ = std::make_shared<kxzel::user::Fpga>(proxy_, std::make_unique<kxzel::FifoFactory>(proxy_));
+    const std::shared_ptr<kxzel::Bitfile> probe = bitfile();
+    control_ = probe->getBaseAddress() + static_cast<uint32_t>(probe->getViControlOffset());
+    interruptStatus_ = probe->getBaseAddress() + static_cast<uint32_t>(probe->getInterruptStatusOffset());
+    model_.setControlRegister(path_, control_);
+    model_.setInterruptStatusRegister(path_, interruptStatus_);
+  }
+
+  static std::shared_ptr<kxzel::Bitfile> bitfile(const BitfileText& text = BitfileText()) { return makeBitfile(text); }
+
+  std::unique_ptr<kxzel::user::Session> open(const std::shared_ptr<kxzel::Bitfile>& file, uint32_t flags = 0,
+                                             const char* signature = kSignature) {
+    return std::make_unique<kxzel::user::Session>(fpga_, proxy_, configurer_, checker_, attributes_,
+                                                  std::make_shared<kxzel::user::IoAccessorIoctl>(proxy_), file,
+                                                  signature, flags);
+  }
+
+  // Driver calls of one 0x83 method in the log, in order.
+  std::vector<kxsim::CallRecord> callsOf(uint8_t method) const {
+    std::vector<kxsim::CallRecord> out;
+    for (const kxsim::CallRecord& call : sim_.calls()) {
+      if (call.interfaceId == 0x83 && call.method == method) out.push_back(call);
+    }
+    return out;
+  }
+
+  kxsim::SimDriver sim_;
+  kxsim::SimFpgaDevice model_{sim_};
+  std::string path_;
+  std::shared_ptr<Zel> proxy_;
+  std::shared_ptr<kxzel::user::Fpga> fpga_;
+  std::shared_ptr<FakeAttributes> attributes_ = std::make_shared<FakeAttributes>();
+  std::shared_ptr<FakeConfigurer> configurer_ = std::make_shared<FakeConfigurer>();
+  std::shared_ptr<kxzel::TargetClassCheckerDefault> checker_ =
+      std::make_shared<kxzel::TargetClassCheckerDefault>(attributes_);
+  uint32_t control_ = 0;
+  uint32_t interruptStatus_ = 0;
+};
+
+}  // namespace kxfpgatest
