@@ -1,6 +1,8 @@
 // The LO/IF families the module HAL declares in include/*.h, without behaviour yet: each
 // journals its call, checks its handle and answers the programmed code (through the caller's
-// status in status-style families). Their proxies' issues give them behaviour.
+// status in status-style families). Their proxies' issues give them behaviour. The record
+// lists and targets of the RF and base-card configuration families are journalled as one more
+// text argument (ConfigRecords.h).
 #include "BasecardConfigV1.h"
 #include "LOConfigV1.h"
 #include "RFConfigV1.h"
@@ -9,6 +11,7 @@
 #include "routinghal.h"
 #include "selfcal.h"
 #include "settingsHal.h"
+#include "standins/modulehal/ConfigRecords.h"
 #include "standins/modulehal/ModuleHalSim.h"
 
 using namespace kxmodsim;
@@ -186,7 +189,13 @@ KXMODSIM_API int32_t BasecardConfigV1_open(const char* resource, void* context, 
 KXMODSIM_API void BasecardConfigV1_close(void* session) { closeHandle("BasecardConfigV1_close", session); }
 KXMODSIM_API int32_t BasecardConfigV1_setReferenceClockSource(void* session, uint32_t option, uint32_t port,
                                                               const ReferenceClockSetting* settings) {
-  return codeCall("BasecardConfigV1_setReferenceClockSource", session, option, port, settings);
+  // The setting as "source,option,rate".
+  std::string text;
+  if (settings != nullptr && journalling()) {
+    text = std::to_string(settings->source) + "," + std::to_string(settings->sourceOption) + "," +
+           std::to_string(static_cast<int64_t>(settings->rate));
+  }
+  return codeCall("BasecardConfigV1_setReferenceClockSource", session, option, port, settings, Text{text.c_str()});
 }
 KXMODSIM_API int32_t BasecardConfigV1_setReferenceClockOutputEnable(void* session, uint32_t option,
                                                                     uint32_t port, bool enable) {
@@ -194,11 +203,13 @@ KXMODSIM_API int32_t BasecardConfigV1_setReferenceClockOutputEnable(void* sessio
 }
 KXMODSIM_API int32_t BasecardConfigV1_setGains(void* session, const SettingEntry* settings,
                                                uint32_t gainSettingCount) {
-  return codeCall("BasecardConfigV1_setGains", session, settings, gainSettingCount);
+  const std::string text = recordsText(settings, gainSettingCount);
+  return codeCall("BasecardConfigV1_setGains", session, settings, gainSettingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t BasecardConfigV1_sendMessage(void* session, const int32_t* values, uint32_t valueCount,
                                                   uint32_t messageKind) {
-  return codeCall("BasecardConfigV1_sendMessage", session, values, valueCount, messageKind);
+  const std::string text = valuesText(values, valueCount);
+  return codeCall("BasecardConfigV1_sendMessage", session, values, valueCount, messageKind, Text{text.c_str()});
 }
 KXMODSIM_API int32_t BasecardConfigV1_checkStatus(void* session, const void* primitiveIDs,
                                                   uint32_t primitiveIDCount, uint32_t checkMode,
@@ -215,11 +226,13 @@ BasecardConfigV1_setAdcInputBufferCurrents(void* session, const AdcInputBufferCu
 }
 KXMODSIM_API int32_t BasecardConfigV1_setSettlingAfterIO(void* session, const SettlingEntry* settings,
                                                          uint32_t settingCount) {
-  return codeCall("BasecardConfigV1_setSettlingAfterIO", session, settings, settingCount);
+  const std::string text = recordsText(settings, settingCount);
+  return codeCall("BasecardConfigV1_setSettlingAfterIO", session, settings, settingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t BasecardConfigV1_setSettlingAfterLock(void* session, const SettlingEntry* settings,
                                                            uint32_t settingCount) {
-  return codeCall("BasecardConfigV1_setSettlingAfterLock", session, settings, settingCount);
+  const std::string text = recordsText(settings, settingCount);
+  return codeCall("BasecardConfigV1_setSettlingAfterLock", session, settings, settingCount, Text{text.c_str()});
 }
 
 // ---- RFConfigV1_ ----
@@ -229,23 +242,29 @@ KXMODSIM_API int32_t RFConfigV1_open(const char* resource, void* context, void**
 KXMODSIM_API void RFConfigV1_close(void* session) { closeHandle("RFConfigV1_close", session); }
 KXMODSIM_API int32_t RFConfigV1_sendMessage(void* session, const int32_t* values, uint32_t valueCount,
                                             uint32_t messageKind) {
-  return codeCall("RFConfigV1_sendMessage", session, values, valueCount, messageKind);
+  const std::string text = valuesText(values, valueCount);
+  return codeCall("RFConfigV1_sendMessage", session, values, valueCount, messageKind, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setSwitches(void* session, const SettingEntry* settings,
                                             uint32_t switchSettingCount) {
-  return codeCall("RFConfigV1_setSwitches", session, settings, switchSettingCount);
+  const std::string text = recordsText(settings, switchSettingCount);
+  return codeCall("RFConfigV1_setSwitches", session, settings, switchSettingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setReservableSwitches(void* session, const SettingEntry* settings,
                                                       uint32_t switchSettingCount, uint32_t reservationID) {
-  return codeCall("RFConfigV1_setReservableSwitches", session, settings, switchSettingCount, reservationID);
+  const std::string text = recordsText(settings, switchSettingCount);
+  return codeCall("RFConfigV1_setReservableSwitches", session, settings, switchSettingCount, reservationID,
+                  Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setFilters(void* session, const SettingEntry* settings,
                                            uint32_t filterSettingCount) {
-  return codeCall("RFConfigV1_setFilters", session, settings, filterSettingCount);
+  const std::string text = recordsText(settings, filterSettingCount);
+  return codeCall("RFConfigV1_setFilters", session, settings, filterSettingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setGains(void* session, const SettingEntry* settings,
                                          uint32_t gainSettingCount) {
-  return codeCall("RFConfigV1_setGains", session, settings, gainSettingCount);
+  const std::string text = recordsText(settings, gainSettingCount);
+  return codeCall("RFConfigV1_setGains", session, settings, gainSettingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setMixerConfiguration(void* session, const SettingEntry* setting,
                                                       const void* mixerEnableArray,
@@ -271,11 +290,13 @@ KXMODSIM_API int32_t RFConfigV1_setCalSynthConfiguration(void* session, const Ca
 }
 KXMODSIM_API int32_t RFConfigV1_setSettlingAfterIO(void* session, const SettlingEntry* settings,
                                                    uint32_t settingCount) {
-  return codeCall("RFConfigV1_setSettlingAfterIO", session, settings, settingCount);
+  const std::string text = recordsText(settings, settingCount);
+  return codeCall("RFConfigV1_setSettlingAfterIO", session, settings, settingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_setSettlingAfterLock(void* session, const SettlingEntry* settings,
                                                      uint32_t settingCount) {
-  return codeCall("RFConfigV1_setSettlingAfterLock", session, settings, settingCount);
+  const std::string text = recordsText(settings, settingCount);
+  return codeCall("RFConfigV1_setSettlingAfterLock", session, settings, settingCount, Text{text.c_str()});
 }
 KXMODSIM_API int32_t RFConfigV1_isSettled(void* session, uint8_t which, bool* settled) {
   return codeCall("RFConfigV1_isSettled", session, which, settled);

@@ -9,9 +9,25 @@
 #include <cstddef>
 #include <utility>
 
+#include "BasecardConfigV1.h"
+#include "LOConfigV1.h"
+#include "RFConfigV1.h"
 #include "dataaccess.h"
 #include "datapath.h"
 #include "device.h"
+#include "digitalgain.h"
+#include "digitaloffset.h"
+#include "equalizer.h"
+#include "freqshift.h"
+#include "impairments.h"
+#include "iqDataTrigger.h"
+#include "iqmanip.h"
+#include "calindsp.h"
+#include "caloutdsp.h"
+#include "resampler.h"
+#include "meshsync.h"
+#include "mra.h"
+#include "p2p.h"
 #include "reservation.h"
 #include "rfplat.h"
 #include "routinghal.h"
@@ -21,7 +37,10 @@
 #include "trig.h"
 #include "usergen.h"
 #include "wgen.h"
+#include "system/binding/BasebandOnlyFamilies.h"
 #include "system/binding/BindingNames.h"
+#include "system/binding/CalDSPBasebandOnly.h"
+#include "system/binding/IQConfigV1Api.h"
 
 // Families whose call operations exist: the entries declared in include/. A family that is
 // not listed defines the empty list.
@@ -45,30 +64,38 @@
   X(rfplat_reserveDeviceForFirmwareUpdate) X(rfplat_unreserveDeviceAfterFirmwareUpdate)                    \
   X(rfplat_getOldestCompatibleFirmwareRev) X(rfplat_programFirmwareRevisions) X(rfplat_getDriverAttribute)
 #define KXSYS_CALLS_none(X)
-#define KXSYS_CALLS_p2p KXSYS_CALLS_none
+// The two setters take an 8-bit flag in the library and an int32 at our export: the proxy
+// calls their entries itself.
+#define KXSYS_CALLS_p2p(X)                                                                              \
+  X(p2p_open) X(p2p_close) X(p2p_getNumEndpointsAvailable) X(p2p_isEndpointValid) X(p2p_getEndpointHandle) \
+  X(p2p_getEndpointSize) X(p2p_getMostSamplesInSource) X(p2p_getHasOverflowed) X(p2p_getSamplesTransferred) \
+  X(p2p_getSamplesInEndpoint) X(p2p_initiateSource) X(p2p_checkAcquisitionStatus) X(p2p_abortSource)       \
+  X(p2p_setNumberOfSamplesToWrite) X(p2p_initiateSink) X(p2p_checkGenerationStatus) X(p2p_abortSink)       \
+  X(p2p_getSpaceAvailableInSink) X(p2p_getMostSpaceAvailableInSink) X(p2p_getSampleQuantum)                \
+  X(p2p_setNumberOfSamplesToRead) X(p2p_programEndpointFullnessTrigger)
 #define KXSYS_CALLS_listmode KXSYS_CALLS_none
-#define KXSYS_CALLS_LOConfigV1 KXSYS_CALLS_none
-#define KXSYS_CALLS_resampler KXSYS_CALLS_none
-#define KXSYS_CALLS_freqshift KXSYS_CALLS_none
-#define KXSYS_CALLS_digitalgain KXSYS_CALLS_none
-#define KXSYS_CALLS_impairments KXSYS_CALLS_none
-#define KXSYS_CALLS_digitaloffset KXSYS_CALLS_none
-#define KXSYS_CALLS_equalizer KXSYS_CALLS_none
+#define KXSYS_CALLS_LOConfigV1 KXSYS_NAMES_LOConfigV1
+#define KXSYS_CALLS_resampler KXSYS_NAMES_resampler
+#define KXSYS_CALLS_freqshift KXSYS_NAMES_freqshift
+#define KXSYS_CALLS_digitalgain KXSYS_NAMES_digitalgain
+#define KXSYS_CALLS_impairments KXSYS_NAMES_impairments
+#define KXSYS_CALLS_digitaloffset KXSYS_NAMES_digitaloffset
+#define KXSYS_CALLS_equalizer KXSYS_NAMES_equalizer
 #define KXSYS_CALLS_da KXSYS_NAMES_da
-#define KXSYS_CALLS_mra KXSYS_CALLS_none
-#define KXSYS_CALLS_BasecardConfigV1 KXSYS_CALLS_none
-#define KXSYS_CALLS_RFConfigV1 KXSYS_CALLS_none
-#define KXSYS_CALLS_calindsp KXSYS_CALLS_none
-#define KXSYS_CALLS_caloutdsp KXSYS_CALLS_none
+#define KXSYS_CALLS_mra KXSYS_NAMES_mra
+#define KXSYS_CALLS_BasecardConfigV1 KXSYS_NAMES_BasecardConfigV1
+#define KXSYS_CALLS_RFConfigV1 KXSYS_NAMES_RFConfigV1
+#define KXSYS_CALLS_calindsp KXSYS_NAMES_calindsp
+#define KXSYS_CALLS_caloutdsp KXSYS_NAMES_caloutdsp
 #define KXSYS_CALLS_selfcal KXSYS_NAMES_selfcal
-#define KXSYS_CALLS_iqDataTrigger KXSYS_CALLS_none
-#define KXSYS_CALLS_iqmanip KXSYS_CALLS_none
-#define KXSYS_CALLS_meshsync KXSYS_CALLS_none
-#define KXSYS_CALLS_IQConfigV1 KXSYS_CALLS_none
+#define KXSYS_CALLS_iqDataTrigger KXSYS_NAMES_iqDataTrigger
+#define KXSYS_CALLS_iqmanip KXSYS_NAMES_iqmanip
+#define KXSYS_CALLS_meshsync KXSYS_NAMES_meshsync
+#define KXSYS_CALLS_IQConfigV1 KXSYS_NAMES_IQConfigV1
 #define KXSYS_CALLS_routinghal KXSYS_NAMES_routinghal
 #define KXSYS_CALLS_settingsHal KXSYS_NAMES_settingsHal
-#define KXSYS_CALLS_fusion KXSYS_CALLS_none
-#define KXSYS_CALLS_fetchHal KXSYS_CALLS_none
+#define KXSYS_CALLS_fusion KXSYS_NAMES_fusion
+#define KXSYS_CALLS_fetchHal KXSYS_NAMES_fetchHal
 
 namespace kxsysbinding {
 

@@ -9,7 +9,13 @@
 #include "families/varnlo/varnLoHalInterface.h"
 #include "families/rfplat/RFPlatInterface.h"
 #include "system/binding/HALResources.h"
+#include "system/proxies/CalDSPHALProxy.h"
+#include "system/proxies/EqualizerHALProxy.h"
+#include "system/proxies/BasecardConfigHALProxy.h"
 #include "system/proxies/DeviceHALProxy.h"
+#include "system/proxies/IQConfigHALProxy.h"
+#include "system/proxies/LOConfigHALProxy.h"
+#include "system/proxies/RFConfigHALProxy.h"
 #include "system/proxies/DataPathHALProxy.h"
 #include "system/proxies/RFPlatHALNull.h"
 #include "system/proxies/ReservationHALCppAdapter.h"
@@ -20,6 +26,14 @@
 #include "system/proxies/TrigHALProxy.h"
 #include "system/proxies/UserGenHALProxy.h"
 #include "system/proxies/WGenHALProxy.h"
+// The acquisition, streaming, synchronization, fusion and fetch members (their getters are in
+// ResourceFactoryAcquisition.cpp).
+#include "system/composition/AJELClient.h"
+#include "system/proxies/FetchHALProxy.h"
+#include "system/proxies/FusionHALProxy.h"
+#include "system/proxies/MRAHALProxy.h"
+#include "system/proxies/MeshSyncHALProxy.h"
+#include "system/proxies/P2PHALProxy.h"
 
 namespace rfvrkresources {
 
@@ -190,31 +204,6 @@ datapathhal::DataPathHALInterface* ResourceFactory::getDataPathHAL() {
 }
 
 // The other families' getters come with their families.
-LOConfigV1::LOConfigHALInterface* ResourceFactory::getLOConfigHAL() { notYetServed(); }
-LOConfigV1::LOConfigHALInterface* ResourceFactory::getSecondLOConfigHAL() { notYetServed(); }
-RFConfigV1::RFConfigHALInterface* ResourceFactory::getRFConfigHAL() { notYetServed(); }
-IQConfigV1::IQConfigHALInterface* ResourceFactory::getIQConfigHAL() { notYetServed(); }
-mrahal::MRAHALInterface* ResourceFactory::getMRAHAL() { notYetServed(); }
-p2phal::p2pHALInterface* ResourceFactory::getP2PHAL() { notYetServed(); }
 listmodehal::ListModeHALInterface* ResourceFactory::getListModeHAL() { notYetServed(); }
-BasecardConfigV1::BasecardConfigHALInterface* ResourceFactory::getBasecardConfigHAL() { notYetServed(); }
-caldsphal::CalInDSPHALInterface* ResourceFactory::getCalInDSPHAL() { notYetServed(); }
-caldsphal::CalOutDSPHALInterface* ResourceFactory::getCalOutDSPHAL() { notYetServed(); }
-iqmaniphal::IQManipulationHALInterface* ResourceFactory::getIQManipulationHAL() { notYetServed(); }
-kxdspcontrol_interfaces::v1::iqDataTrigger::HWControlInterface* ResourceFactory::getIQDataTriggerHAL() { notYetServed(); }
-kxdspcontrol_interfaces::v1::resampler::HWControlInterface* ResourceFactory::getResamplerHAL() { notYetServed(); }
-kxdspcontrol_interfaces::v1::freqShift::HWControlInterface* ResourceFactory::getFreqShiftHAL(uint8_t) { notYetServed(); }
-kxdspcontrol_interfaces::v1::iqGain::HWControlInterface* ResourceFactory::getDigitalGainHAL(uint8_t) { notYetServed(); }
-kxdspcontrol_interfaces::v1::iqImpairments::HWControlInterface* ResourceFactory::getImpairmentsHAL() { notYetServed(); }
-digitaloffsethal::HWControlInterface* ResourceFactory::getDSPDigitalOffsetHAL() { notYetServed(); }
-digitaloffsethal::HWControlInterface* ResourceFactory::getADCDigitalOffsetHAL() { notYetServed(); }
-equalizerhal::EqualizerHALInterface* ResourceFactory::getEqualizerHAL() { notYetServed(); }
-equalizerhal::EqualizerHALInterface* ResourceFactory::getSecondEqualizerHAL() { notYetServed(); }
-equalizerhal::EqualizerHALInterface* ResourceFactory::getThirdEqualizerHAL() { notYetServed(); }
-meshsynchal::MeshSyncHALInterface* ResourceFactory::getMeshSyncHAL() { notYetServed(); }
-ajel_wrapper::AJELClientInterfaceWrapper* ResourceFactory::getAJELClient() { notYetServed(); }
-ResourceFactory::DSPControlBundle* ResourceFactory::getDSPControlBundle() { notYetServed(); }
-fusionhal::FusionHALInterface* ResourceFactory::getFusionHAL() { notYetServed(); }
-fetchhal::FetchHALInterface* ResourceFactory::getFetchHAL(uint8_t) { notYetServed(); }
 
 }  // namespace rfvrkresources

@@ -104,6 +104,20 @@ class iResourceFactory {
   virtual fetchhal::FetchHALInterface* getFetchHAL(uint8_t index) = 0;                  // 49
 };
 
+// Shared references to the DSP blocks of one device, filled together (getDSPControlBundle).
+struct iResourceFactory::DSPControlBundle {
+  std::shared_ptr<kxdspcontrol_interfaces::v1::resampler::HWControlInterface> resampler;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::freqShift::HWControlInterface> freqShift;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::iqGain::HWControlInterface> digitalGain;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::iqImpairments::HWControlInterface> impairments;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::iqDataTrigger::HWControlInterface> iqDataTrigger;
+  std::shared_ptr<digitaloffsethal::HWControlInterface> dspDigitalOffset;
+  std::shared_ptr<digitaloffsethal::HWControlInterface> adcDigitalOffset;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> equalizer;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> secondEqualizer;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> thirdEqualizer;
+};
+
 class ResourceFactory final : public iResourceFactory {
  public:
   struct Config {
@@ -185,6 +199,9 @@ class ResourceFactory final : public iResourceFactory {
  private:
   // The context the library's device hands out for a family (0 from a simulated device).
   void* contextFor(uint32_t kind, uint8_t index = 0);
+  // An equalizer of one context kind; `simulatedMode` is its traits mode in a simulated factory.
+  std::shared_ptr<equalizerhal::EqualizerHALInterface>& equalizerFor(
+      std::shared_ptr<equalizerhal::EqualizerHALInterface>& member, uint32_t kind, int32_t simulatedMode);
 
   // Members in the order they are made; destruction runs backwards, so every family
   // object is closed before the device, and the bindings outlive them all.
@@ -197,14 +214,36 @@ class ResourceFactory final : public iResourceFactory {
   std::unique_ptr<devicehal::DeviceHALInterface> device_;
   std::shared_ptr<rfplat::RFPlatInterface> rfPlat_;
   std::shared_ptr<rfplat::RFPlatInterface> daughtercardRFPlat_;
+  std::unique_ptr<LOConfigV1::LOConfigHALInterface> loConfig_;
+  std::unique_ptr<LOConfigV1::LOConfigHALInterface> secondLOConfig_;
+  std::unique_ptr<RFConfigV1::RFConfigHALInterface> rfConfig_;
+  std::unique_ptr<IQConfigV1::IQConfigHALInterface> iqConfig_;
   std::shared_ptr<trighal::TrigHALInterface> trig_;
   std::unique_ptr<timerhal::TimerHALInterface> timer_;
   std::shared_ptr<trighal::TrigHALInterface> daughtercardTrig_;
+  std::unique_ptr<mrahal::MRAHALInterface> mra_;
   std::unique_ptr<wgenhal::WGenHALInterface> wgen_;
   std::unique_ptr<usergenhal::UserGenHALInterface> usergen_;
+  std::unique_ptr<p2phal::p2pHALInterface> p2p_;
+  std::unique_ptr<BasecardConfigV1::BasecardConfigHALInterface> basecardConfig_;
   std::unique_ptr<selfcalhal::SelfCalHALInterface> selfCal_;
+  std::unique_ptr<caldsphal::CalInDSPHALInterface> calInDSP_;
+  std::unique_ptr<caldsphal::CalOutDSPHALInterface> calOutDSP_;
+  std::unique_ptr<iqmaniphal::IQManipulationHALInterface> iqManipulation_;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::iqDataTrigger::HWControlInterface> iqDataTrigger_;
   std::unique_ptr<datapathhal::DataPathHALInterface> dataPath_;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::resampler::HWControlInterface> resampler_;
+  std::vector<std::shared_ptr<kxdspcontrol_interfaces::v1::freqShift::HWControlInterface>> freqShift_;
+  std::vector<std::shared_ptr<kxdspcontrol_interfaces::v1::iqGain::HWControlInterface>> digitalGain_;
+  std::shared_ptr<kxdspcontrol_interfaces::v1::iqImpairments::HWControlInterface> impairments_;
+  std::shared_ptr<digitaloffsethal::HWControlInterface> dspDigitalOffset_;
+  std::shared_ptr<digitaloffsethal::HWControlInterface> adcDigitalOffset_;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> equalizer_;
+  std::unique_ptr<meshsynchal::MeshSyncHALInterface> meshSync_;
+  std::unique_ptr<ajel_wrapper::AJELClientInterfaceWrapper> ajelClient_;
   std::unique_ptr<routinghal::RoutingHALInterface> routing_;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> secondEqualizer_;
+  std::shared_ptr<equalizerhal::EqualizerHALInterface> thirdEqualizer_;
   std::unique_ptr<reservationhal::ReservationHALInterface> reservation_;
   std::unique_ptr<reservationhal::ReservationHALCppInterface> reservationCpp_;
   std::unique_ptr<settingshal::SettingsHALInterface> settings_;
@@ -213,6 +252,10 @@ class ResourceFactory final : public iResourceFactory {
   std::unique_ptr<settingshal::SettingsHALInterface> thirdSettings_;
   std::unique_ptr<varnLo::varnLoHalInterface> varnLo_;
   std::unique_ptr<dataaccesshal::DataAccessHALInterface> dataAccess_;
+  std::unique_ptr<fusionhal::FusionHALInterface> fusion_;
+  std::vector<std::unique_ptr<fetchhal::FetchHALInterface>> fetch_;
+  DSPControlBundle dspBundle_;
+  bool dspBundleComplete_ = false;
 };
 
 }  // namespace rfvrkresources

@@ -137,16 +137,18 @@ void* ZavennaDeviceSession::getContext(uint32_t kind, uint8_t index) {
   static const char kAdcDigitalOffset[] = "ADCDigitalOffset";
   static const char kAo0[] = "ao/0";
   static const char kAi0[] = "ai/0";
-  (void)index;
+  // The equalizer and digital-gain families take these objects as their handles.
   switch (kind) {
     case 5:
       return const_cast<char*>(kDspDigitalOffset);
     case kEqualizerContext:
+      return basebandFactory_->getEqualizerHAL();
     case kDigitalGainContext:
+      return basebandFactory_->getDigitalGainHAL(index);
     case kSecondEqualizerContext:
+      return basebandFactory_->getSecondEqualizerHAL();
     case kThirdEqualizerContext:
-      // Served once the DSP families are built over the baseband factory.
-      KXHAL_RAISE(kxapalerr_featureUnsupported);
+      return basebandFactory_->getThirdEqualizerHAL();
     case 28:
       return reservation_.get();
     case 29:

@@ -93,12 +93,20 @@ TEST_F(DeviceOpen, ContextsByKind) {
       EXPECT_STREQ(static_cast<const char*>(first), row.text);
     }
   }
-  // Until the DSP families are served, their kinds are refused.
-  for (uint32_t kind : {6u, 9u, 26u, 27u}) {
-    void* context = kUntouched;
-    EXPECT_EQ(x_.device_getContext(device, kind, 0, &context), -52002) << kind;
-    EXPECT_EQ(context, kUntouched);
+  // The equalizers and digital-gain blocks are the baseband's objects, one per kind (and,
+  // for the gain, per index); none of them is a text.
+  std::vector<void*> objects;
+  for (auto [kind, index] : {std::pair<uint32_t, uint8_t>{6, 0}, {9, 0}, {9, 1}, {26, 0}, {27, 0}}) {
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_EQ(x_.device_getContext(device, kind, index, &first), 0) << kind;
+    ASSERT_EQ(x_.device_getContext(device, kind, index, &second), 0) << kind;
+    EXPECT_EQ(first, second) << kind;
+    EXPECT_NE(first, nullptr) << kind;
+    objects.push_back(first);
   }
+  std::sort(objects.begin(), objects.end());
+  EXPECT_EQ(std::unique(objects.begin(), objects.end()), objects.end());
   void* other = nullptr;
   ASSERT_EQ(open(descriptor("u2"), "ao/", &other), 0);
   void* context = nullptr;

@@ -1,0 +1,36 @@
+// The BasecardConfigV1_ family in the system HAL: every open makes a system base-card session
+// over both factories' base cards; the handle owns it and the close deletes it.
+#include "families/ErrorSite.h"
+#include "families/basecard/BasecardConfigV1Hooks.h"
+#include "platform/error/JsonCursor.h"
+#include "system/composition/ExternalLoSelection.h"
+#include "system/composition/ResourceFactory.h"
+#include "system/composition/SessionRegistry.h"
+#include "system/sessions/ZavennaBasecardSession.h"
+
+namespace BasecardConfigV1 {
+
+void* openSession(const char* resource, void*) {
+  kxhalutil::checkNotNull(resource);
+  BasecardConfigHALInterface* baseband = ZavennaV1HAL::getBasebandResourceFactory(resource)->getBasecardConfigHAL();
+  BasecardConfigHALInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getBasecardConfigHAL();
+  if (ZavennaV1HAL::namesExternalLo(resource)) {
+    // A device opened without an external LO has no adaptor to build the session over.
+    if (ZavennaV1HAL::get4418BaseCardSession(resource) == nullptr) {
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
+        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
+                              "the device was opened without an external LO");
+      });
+    }
+    // The session with an external LO comes with the external-LO adaptors.
+    KXHAL_RAISE(kxapalerr_featureUnsupported);
+  }
+  BasecardConfigHALInterface* session = new ZavennaV1HAL::ZavennaBasecardSession(*baseband, *loIf);
+  return session;
+}
+
+void closeSession(void* handle) {
+  if (handle != nullptr) delete static_cast<BasecardConfigHALInterface*>(handle);
+}
+
+}  // namespace BasecardConfigV1

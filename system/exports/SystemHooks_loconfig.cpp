@@ -1,0 +1,37 @@
+// The LOConfigV1_ family in the system HAL: every open makes a system LO configuration session
+// over the LO/IF factory's first LO and reservation; the handle owns it and the close deletes it.
+#include "families/ErrorSite.h"
+#include "families/loconfig/LOConfigV1Hooks.h"
+#include "platform/error/JsonCursor.h"
+#include "system/composition/ExternalLoSelection.h"
+#include "system/composition/ResourceFactory.h"
+#include "system/composition/SessionRegistry.h"
+#include "system/sessions/ZavennaLOConfigSession.h"
+
+namespace LOConfigV1 {
+
+void* openSession(const char* resource, void*) {
+  kxhalutil::checkNotNull(resource);
+  rfvrkresources::ResourceFactory* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource);
+  LOConfigHALInterface* lo = loIf->getLOConfigHAL();
+  reservationhal::ReservationHALInterface* reservation = loIf->getReservationHAL();
+  if (ZavennaV1HAL::namesExternalLo(resource)) {
+    // A device opened without an external LO has no adaptor to build the session over.
+    if (ZavennaV1HAL::get4418LOSession(resource) == nullptr) {
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
+        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
+                              "the device was opened without an external LO");
+      });
+    }
+    // The session with an external LO comes with the external-LO adaptors.
+    KXHAL_RAISE(kxapalerr_featureUnsupported);
+  }
+  LOConfigHALInterface* session = new ZavennaV1HAL::ZavennaLOConfigSession(*lo, *reservation);
+  return session;
+}
+
+void closeSession(void* handle) {
+  if (handle != nullptr) delete static_cast<LOConfigHALInterface*>(handle);
+}
+
+}  // namespace LOConfigV1

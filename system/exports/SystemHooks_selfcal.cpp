@@ -1,0 +1,35 @@
+// The selfcal_ family in the system HAL: every open makes a system self-calibration session
+// over the LO/IF factory's self-calibration; the handle owns it and the close deletes it.
+#include "families/ErrorSite.h"
+#include "families/selfcal/SelfCalHooks.h"
+#include "platform/error/JsonCursor.h"
+#include "system/composition/ExternalLoSelection.h"
+#include "system/composition/ResourceFactory.h"
+#include "system/composition/SessionRegistry.h"
+#include "system/sessions/ZavennaSelfCalSession.h"
+
+namespace selfcalhal {
+
+void* openSession(const char* resource, void*) {
+  kxhalutil::checkNotNull(resource);
+  SelfCalHALInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getSelfCalHAL();
+  if (ZavennaV1HAL::namesExternalLo(resource)) {
+    // A device opened without an external LO has no adaptor to build the session over.
+    if (ZavennaV1HAL::get4418SelfCalSession(resource) == nullptr) {
+      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
+        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
+                              "the device was opened without an external LO");
+      });
+    }
+    // The session with an external LO comes with the external-LO adaptors.
+    KXHAL_RAISE(kxapalerr_featureUnsupported);
+  }
+  SelfCalHALInterface* session = new ZavennaV1HAL::ZavennaSelfCalSession(*loIf, nullptr);
+  return session;
+}
+
+void closeSession(void* handle) {
+  if (handle != nullptr) delete static_cast<SelfCalHALInterface*>(handle);
+}
+
+}  // namespace selfcalhal
