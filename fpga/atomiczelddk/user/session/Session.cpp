@@ -33,6 +33,8 @@ Session::Session(std::shared_ptr<Fpga> fpga, std::shared_ptr<vrkhal::iInterfaceP
   // A failure from here on still sends the close call of a configured record (its destructor).
   info_ = fpga_->attachSession(closeRecord_, std::move(ioAccessor), std::move(attributes), bitfile, *configurer,
                                *checker, signature, flags);
+  registerIo_ = fpga_->getIoAccessor();
+  registers_ = RegisterAccessor(registerIo_.get(), info_->controlRegister);
   const std::shared_ptr<HMBVirtualMemoryManager> hmb = fpga_->getHmbManager();
   if (hmb->parseTargetSpecificData(bitfile->getKxFpgaText().c_str(), bitfile->getSignature().c_str())) {
     hmb->addUser();
@@ -49,7 +51,9 @@ Session::Session(const Session& source)
       gate_(source.gate_),
       info_(source.info_),
       hmbUser_(false),
-      state_(source.state_) {}
+      state_(source.state_),
+      registerIo_(fpga_->getIoAccessor()),
+      registers_(registerIo_.get(), info_->controlRegister) {}
 
 Session::~Session() {
   try {

@@ -15,6 +15,7 @@
 #include "fpga/atomiczelddk/user/fpga/PersonalityConfigurer.h"
 #include "fpga/atomiczelddk/user/fpga/TargetClassChecker.h"
 #include "fpga/atomiczelddk/user/session/IoAccessor.h"
+#include "fpga/atomiczelddk/user/session/RegisterAccessor.h"
 #include "fpga/atomiczelddk/user/session/SessionCloseRecord.h"
 #include "platform/driver/InterfaceProxy_atomiczelddkmqt.h"
 
@@ -111,6 +112,9 @@ class Session {
   uint64_t identifier() const { return reinterpret_cast<uintptr_t>(this); }
   const FpgaBitfileInfo* getBitfileInfo() const { return info_; }
   const std::shared_ptr<Fpga>& getFpga() const { return fpga_; }
+  const RegisterAccessor& getRegisterAccessor() const { return registers_; }
+  ReaderWriterLock& getGate() const { return *gate_; }
+  const std::shared_ptr<vrkhal::iInterfaceProxy_atomiczelddk>& getProxy() const { return proxy_; }
 
  protected:
   // The clone: shares the FPGA object and the proxy, never sends the close call, and is no
@@ -134,6 +138,10 @@ class Session {
   const FpgaBitfileInfo* info_ = nullptr;
   bool hmbUser_ = false;
   const std::atomic<int32_t>* state_;
+  // The accessor the register accessor points into; a later attach may replace the FPGA
+  // object's, so the session keeps its own reference.
+  std::shared_ptr<IIoAccessor> registerIo_;
+  RegisterAccessor registers_{nullptr, 0};
 };
 
 }  // namespace user

@@ -1,0 +1,53 @@
+// What the device manager hands out about one FPGA device, and the small interfaces around it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kxzel {
+
+struct DeviceInfo {
+  std::string persistentToken;
+  std::string defaultName;  // empty when the device was not placed in a chassis
+  uint32_t addressWord = 0;
+  std::string interfacePath;  // the device's key
+  const char* interfaceClass = nullptr;
+};
+
+// 0x10000000 | bus << 16 | (255 - device) << 8 | function.
+constexpr uint32_t makeAddressWord(uint32_t bus, uint32_t device, uint32_t function) {
+  return 0x10000000u | (bus << 16) | ((255u - device) << 8) | function;
+}
+
+// Told by the device manager after every refresh. The destructor comes last: the framework
+// calls this interface.
+class IChangeNotificationHandler {
+ public:
+  virtual void notify() = 0;
+  virtual ~IChangeNotificationHandler() = default;
+};
+
+class ICallbackVoid {
+ public:
+  virtual ~ICallbackVoid() = default;
+  virtual void call() = 0;
+};
+
+class IPciModelNameIdentifier {
+ public:
+  virtual ~IPciModelNameIdentifier() = default;
+  virtual const char* getModelName(uint32_t vendorId, uint32_t deviceId, uint32_t subsystemId) = 0;
+};
+
+}  // namespace kxzel
+
+namespace atomiczelhal {
+
+// The module's models by PCI identity; anything else is "Unknown device".
+class PciModelNameIdentifierCodegen : public kxzel::IPciModelNameIdentifier {
+ public:
+  const char* getModelName(uint32_t vendorId, uint32_t deviceId, uint32_t subsystemId) override;
+  static PciModelNameIdentifierCodegen& instance();
+};
+
+}  // namespace atomiczelhal

@@ -1,0 +1,134 @@
+#include "fpga/atomiczelddk/user/devicemanager/DeviceNotificationObserver.h"
+
+#include <time.h>
+
+#include <mutex>
+
+#include "fpga/atomiczelddk/user/fpga/ThrowStatus.h"
+#include "platform/error/Exception.h"
+
+namespace kxzel {
+
+namespace {
+
+constexpr const char* kThreadName = "kxzel::DeviceNotificationObserver";
+
+// Keeps the first error of a failed step; an exception counts as an error of its own.
+template <class Step>
+void recordInto(nKXAPALS100::tStatus& record, Step&& step) {
+  try {
+    step();
+  } catch (const kxerr::ExceptionBase& error) {
+    kxerr::convertToApalStatus(error.status, record);
+    if (!record.isFatal()) record.code = nKXAPALS100::tStatus::kSoftwareFault;
+  } catch (const std::bad_alloc&) {
+    record.code = nKXAPALS100::tStatus::kMemoryFull;
+  } catch (...) {
+    record.code = nKXAPALS100::tStatus::kSoftwareFault;
+  }
+}
+
+void pauseAfterFailedWait() {
+  const timespec pause{0, 10 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+nKXAPALS100::tStatus& throwing(nKXAPALS100::tStatus& status) {
+  throwIfFatal(status);
+  return status;
+}
+
+}  // namespace
+
+DeviceNotificationObserver::DeviceNotificationObserver(const char* name)
+    : name_(name != nullptr ? name : ""), startedEvent_(true, false, throwing(threadStatus_)) {
+  throwIfFatal(threadStatus_);
+}
+
+DeviceNotificationObserver::~DeviceNotificationObserver() {
+  requestStop();
+  controller_.join();
+}
+
+void DeviceNotificationObserver::start(ICallbackVoid* callback) {
+  callback_ = callback;
+  {
+    nKXAPALS100::tStatus status;
+    controller_.start(this, 0, kThreadName, status);
+    throwIfFatal(status);
+  }
+  startedEvent_.wait();
+  if (threadStatus_.isFatal()) throwError(static_cast<int32_t>(threadStatus_.getCode()));
+}
+
+void DeviceNotificationObserver::requestStop() {
+  stopRequested_.exchange(1);
+  if (dispatcher_) dispatcher_->stop();
+}
+
+void DeviceNotificationObserver::run() {
+  recordInto(threadStatus_, [&] {
+    const char* const names[1] = {name_.c_str()};
+    nKXAPALS100::tStatus status;
+    auto dispatcher = std::make_unique<vrkhal::nKXAPAL000::tNotificationDispatcher>(names, 1, status);
+    throwIfFatal(status);
+    dispatcher_ = std::move(dispatcher);
+  });
+  startedEvent_.set();
+  if (threadStatus_.isFatal()) return;
+
+  while (stopRequested_.load() == 0) {
+    // Each pass keeps its own record, so that one failure does not follow every later wake-up.
+    nKXAPALS100::tStatus pass;
+    bool changed = false;
+    recordInto(pass, [&] {
+      nKXAPALS100::tStatus status;
+      dispatcher_->waitForNotification(&changed, status);
+      throwIfFatal(status);
+    });
+    const bool waitFailed = pass.isFatal();
+    if (!waitFailed && changed && stopRequested_.load() == 0) recordInto(pass, [&] { callback_->call(); });
+    if (!pass.isFatal() || stopRequested_.load() != 0) continue;
+    // A failed pass may have missed a change: look once more, after a pause when the wait
+    // itself failed so that a broken watch does not re-enumerate without rest.
+    if (waitFailed) pauseAfterFailedWait();
+    if (stopRequested_.load() != 0) continue;
+    nKXAPALS100::tStatus retry;
+    recordInto(retry, [&] { callback_->call(); });
+  }
+}
+
+ListenerSet::ListenerSet() {
+  nKXAPALS100::tStatus status;
+  mutex_.initialize(status, KXAPAL_COMPONENT);
+  throwIfFatal(status);
+}
+
+void ListenerSet::add(IChangeNotificationHandler* listener) {
+  std::lock_guard<kxapal::Mutex> lock(mutex_);
+  for (auto& entry : entries_) {
+    if (entry.first == listener) {
+      ++entry.second;
+      return;
+    }
+  }
+  entries_.emplace_back(listener, 1);
+}
+
+void ListenerSet::remove(IChangeNotificationHandler* listener) {
+  std::lock_guard<kxapal::Mutex> lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->first == listener) {
+      if (--it->second == 0) entries_.erase(it);
+      return;
+    }
+  }
+}
+
+void ListenerSet::notifyAll() {
+  std::lock_guard<kxapal::Mutex> lock(mutex_);
+  // By index: a listener may change the list from inside its notify.
+  for (size_t i = 0; i < entries_.size(); ++i) entries_[i].first->notify();
+}
+
+}  // namespace kxzel
