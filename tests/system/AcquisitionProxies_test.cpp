@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "BasebandProxyFixture.h"
 #include "system/SystemTestSupport.h"
 #include "system/composition/AJELClient.h"
 #include "system/proxies/DeviceHALProxy.h"
@@ -25,24 +26,7 @@ using systest::thrownDetail;
 
 namespace {
 
-class AcquisitionProxies : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resources_ = ResourceFactory::getHALResources("libkx6906hal.so");
-    sim_ = std::make_unique<kxmodsim::Control>();
-    sim_->reset();
-    device_ = std::make_unique<devicehal::DeviceHALProxy>(&resources_->device.table, "{}", "ai/0");
-  }
-  void* context(uint32_t kind, uint8_t index = 0) { return device_->getContext(kind, index); }
-  template <class T>
-  void output(const char* function, uint32_t arg, const T& value) {
-    sim_->setOutput(function, arg, &value, sizeof value);
-  }
-
-  std::shared_ptr<ResourceFactory::HALResources> resources_;
-  std::unique_ptr<kxmodsim::Control> sim_;
-  std::unique_ptr<devicehal::DeviceHALProxy> device_;
-};
+class AcquisitionProxies : public systest::BasebandProxyFixture {};
 
 // The slot no export serves always fails; a missing entry fails only its own slot; both bases
 // reach one object, which closes its session once.

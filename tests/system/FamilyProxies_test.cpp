@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BasebandProxyFixture.h"
 #include "system/SystemTestSupport.h"
 #include "system/exports/SystemExportWrapper.h"
 #include "system/proxies/DataPathHALProxy.h"
@@ -25,20 +26,7 @@ using systest::thrownDetail;
 
 namespace {
 
-class FamilyProxies : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resources_ = ResourceFactory::getHALResources("libkx6906hal.so");
-    sim_ = std::make_unique<kxmodsim::Control>();
-    sim_->reset();
-    device_ = std::make_unique<devicehal::DeviceHALProxy>(&resources_->device.table, "{}", "ai/0");
-  }
-  void* context(uint32_t kind) { return device_->getContext(kind, 0); }
-
-  std::shared_ptr<ResourceFactory::HALResources> resources_;
-  std::unique_ptr<kxmodsim::Control> sim_;
-  std::unique_ptr<devicehal::DeviceHALProxy> device_;
-};
+class FamilyProxies : public systest::BasebandProxyFixture {};
 
 // A library without one entry: that operation alone fails, with its own site; without the
 // open or close entry no object is made and the library is not asked to open.

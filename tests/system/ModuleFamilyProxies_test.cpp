@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BasebandProxyFixture.h"
 #include "system/SystemTestSupport.h"
 #include "system/proxies/DataAccessHALProxy.h"
 #include "system/proxies/DeviceHALProxy.h"
@@ -49,20 +50,7 @@ TEST(DeviceContextText, KindInTheLowHalfIndexInTheHigh) {
   }
 }
 
-class ModuleFamilyProxies : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resources_ = ResourceFactory::getHALResources("libkx6906hal.so");
-    sim_ = std::make_unique<kxmodsim::Control>();
-    sim_->reset();
-    device_ = std::make_unique<devicehal::DeviceHALProxy>(&resources_->device.table, "{}", "ai/0");
-  }
-  void* context(uint32_t kind) { return device_->getContext(kind, 0); }
-
-  std::shared_ptr<ResourceFactory::HALResources> resources_;
-  std::unique_ptr<kxmodsim::Control> sim_;
-  std::unique_ptr<devicehal::DeviceHALProxy> device_;
-};
+class ModuleFamilyProxies : public systest::BasebandProxyFixture {};
 
 // The conflict report of a refused reservation, byte for byte, for a holder that is a
 // generator on channel 2 and described at more than the first offer of room.
