@@ -17,7 +17,9 @@
 
 KXHAL_EXTERN_C_BEGIN
 
-/* A synthesizer's settings; divisor must not be 0, duration is in seconds. */
+/* A synthesizer's settings; divisor must not be 0, duration is in seconds. A record for
+   synthesizer 9 (an external LO) is at least 56 bytes: its frequency is the double at byte
+   offset 48, past this record. */
 typedef struct LOSynthConfiguration {
   uint32_t p1;
   uint32_t p2;

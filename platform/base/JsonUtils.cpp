@@ -1,7 +1,10 @@
 #include "platform/base/JsonUtils.h"
 
+#include <boost/numeric/conversion/converter_policies.hpp>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
@@ -30,6 +33,13 @@ const cJSON* findMemberNoCase(const cJSON* object, const char* key) {
   return nullptr;
 }
 
+const cJSON* findMemberExact(const cJSON* object, const char* key) {
+  for (const cJSON* member = object->child; member != nullptr; member = member->next) {
+    if (member->string != nullptr && std::strcmp(member->string, key) == 0) return member;
+  }
+  return nullptr;
+}
+
 JsonPtr owned(cJSON* item) {
   if (item == nullptr) throw std::bad_alloc();
   return JsonPtr(item);
@@ -51,18 +61,74 @@ bool stringsEqual(const cJSON* a, const cJSON* b) {
 
 // Every member of `from` has a member of `in` with the same key (ignoring case)
 // and an equal value.
-bool membersFoundIn(const cJSON* from, const cJSON* in) {
-  for (const cJSON* member = from->child; member != nullptr; member = member->next) {
-    const cJSON* other = findMemberNoCase(in, member->string);
-    if (other == nullptr || !equals(member, other)) return false;
-  }
-  return true;
-}
-
 size_t countChildren(const cJSON* item) {
   size_t n = 0;
   for (const cJSON* c = item->child; c != nullptr; c = c->next) ++n;
   return n;
+}
+
+struct NoCaseHash {
+  size_t operator()(const char* key) const noexcept {
+    size_t h = 1469598103934665603ull;
+    for (; *key != '\0'; ++key) h = (h ^ static_cast<unsigned char>(asciiLower(*key))) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(const char* a, const char* b) const noexcept { return keysEqualNoCase(a, b); }
+};
+
+// The member of `in` that `member` is compared with: the one with exactly its key, else one
+// whose key differs only in case.
+class MemberFinder {
+ public:
+  explicit MemberFinder(const cJSON* in) : in_(in) {
+    // Large objects (a configuration file with many devices) get an index, so that comparing
+    // two of them does not take quadratic time.
+    constexpr size_t kIndexFrom = 16;
+    if (countChildren(in) < kIndexFrom) return;
+    indexed_ = true;
+    for (const cJSON* member = in->child; member != nullptr; member = member->next) {
+      if (member->string == nullptr) continue;
+      exact_.emplace(member->string, member);
+      folded_.emplace(member->string, member);
+    }
+  }
+  const cJSON* find(const char* key) const {
+    if (key == nullptr) return nullptr;
+    if (!indexed_) {
+      const cJSON* other = findMemberExact(in_, key);
+      return other != nullptr ? other : findMemberNoCase(in_, key);
+    }
+    const auto same = exact_.find(key);
+    if (same != exact_.end()) return same->second;
+    const auto found = folded_.find(key);
+    return found != folded_.end() ? found->second : nullptr;
+  }
+
+ private:
+  const cJSON* in_;
+  bool indexed_ = false;
+  std::unordered_map<std::string_view, const cJSON*> exact_;
+  std::unordered_map<const char*, const cJSON*, NoCaseHash, NoCaseEqual> folded_;
+};
+
+// Every member of `from` has a member of `in` with the same key and an equal value. The member
+// at the same place is taken first when its key is the same: a copy then equals its original
+// even with keys that repeat (a file written by another program).
+bool membersFoundIn(const cJSON* from, const cJSON* in) {
+  std::unique_ptr<MemberFinder> finder;
+  const cJSON* peer = in->child;
+  for (const cJSON* member = from->child; member != nullptr;
+       member = member->next, peer = peer != nullptr ? peer->next : nullptr) {
+    if (peer != nullptr && peer->string != nullptr && member->string != nullptr &&
+        std::strcmp(peer->string, member->string) == 0 && equals(member, peer))
+      continue;
+    if (finder == nullptr) finder = std::make_unique<MemberFinder>(in);
+    const cJSON* other = finder->find(member->string);
+    if (other == nullptr || !equals(member, other)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -91,6 +157,21 @@ void requireString(const cJSON* item) {
 
 void requireNumber(const cJSON* item) {
   if (!isNumber(item)) KXERR_RAISE(KXAPAL_COMPONENT, jsonErrorsTypeMismatch);
+}
+
+uint32_t getUInt32(const cJSON* object, const char* name) {
+  const cJSON* item = getItemOrThrow(object, name);
+  if (!isNumber(item)) {
+    // The configuration files report this site whichever caller converts the member.
+    static const kxerr_SourceLocation site = {"cJSONUtils.h", 305, KXAPAL_COMPONENT,
+                                              "jsonErrorsTypeMismatch"};
+    kxerr::throwAtSite(jsonErrorsTypeMismatch, &site);
+  }
+  const double value = item->valuedouble;
+  if (value <= -1.0) throw boost::numeric::negative_overflow();
+  if (value >= 4294967296.0) throw boost::numeric::positive_overflow();
+  if (!(value >= 0.0)) return 0;  // the fraction goes toward zero: -0.5 reads as 0
+  return static_cast<uint32_t>(value);
 }
 
 void requireBool(const cJSON* item) {

@@ -48,6 +48,10 @@ void requireString(const cJSON* item);  // jsonErrorsTypeMismatch (also a string
 void requireNumber(const cJSON* item);  // jsonErrorsTypeMismatch
 void requireBool(const cJSON* item);    // jsonErrorsTypeMismatch
 
+// The named member as an unsigned 32-bit value: missing jsonErrorsObjectItemNotFound, not a
+// number jsonErrorsTypeMismatch; out of range a standard numeric overflow; fraction dropped.
+uint32_t getUInt32(const cJSON* object, const char* name);
+
 // The first member whose key equals `key` ignoring ASCII letter case. Not an object:
 // jsonErrorsNotAnObject (checked before looking); no such member (or a NULL key):
 // jsonErrorsObjectItemNotFound.

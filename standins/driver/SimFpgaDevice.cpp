@@ -124,6 +124,8 @@ struct SimFpgaDevice::State {
   uint8_t flag = 1;
   uint8_t downloaded = 1;
   int32_t downloadCode = 0;
+  std::function<uint32_t(uint32_t)> p2pAnswer;
+  int32_t p2pCode = 0;
   std::map<std::string, Device, std::less<>> devices;
 
   Device& device(std::string_view path) {
@@ -314,6 +316,11 @@ KXSIM_API SimFpgaDevice::SimFpgaDevice(SimDriver& driver) : state_(std::make_sha
   });
   addFifoHandlers(driver, s);
   addRegisterHandlers(driver, s);
+  driver.setHandler(kInterface, 60, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    call.out<uint32_t>(0, s->p2pAnswer ? s->p2pAnswer(call.in<uint32_t>(0)) : 0);
+    return s->p2pCode;
+  });
 }
 
 KXSIM_API void SimFpgaDevice::setRegister(const std::string& devicePath, uint32_t offset, uint32_t value) {
@@ -457,6 +464,12 @@ KXSIM_API uint32_t SimFpgaDevice::attribute(uint32_t id) const {
 KXSIM_API void SimFpgaDevice::setFlag(uint8_t flag) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->flag = flag;
+}
+
+KXSIM_API void SimFpgaDevice::setP2PQueryAnswer(std::function<uint32_t(uint32_t)> answer, int32_t code) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->p2pAnswer = std::move(answer);
+  state_->p2pCode = code;
 }
 
 KXSIM_API void SimFpgaDevice::setDownloadAnswer(uint8_t downloaded, int32_t code) {

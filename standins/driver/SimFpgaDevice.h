@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ constexpr int32_t kSimFpgaNoAttribute = -63196;
 //  - readFlag answers the flag byte set with setFlag (1: usable).
 //  - transferBuffers answers the downloaded byte set with setDownloadAnswer (1) and its code (0).
 //  - FIFO methods 40-46 keep one DMA channel per (device file, owner, channel); see below.
+//  - p2p_queryValue (60) answers what setP2PQueryAnswer makes of the value (0 until set).
 //
 // A channel of the model: configure keeps the 32-byte block, so the model reads and writes
 // the host ring at its address as the hardware does; start rewinds the byte counters;
@@ -64,9 +66,11 @@ struct SimFifoState {
 };
 
 // Length of a device file that holds every host-memory region of the 0x83 interface: the
-// table region from page 0x2000 up to the LLB control page 0x2FFE and the 1 MiB LLB buffer at
-// page 0x2FFF (4096-byte pages). The file is sparse; two maps of one region alias.
-constexpr size_t kSimFpgaDeviceFileSize = 0x2FFFul * 4096 + 0x100000;
+// table region from page 0x2000 up to the LLB control page 0x2FFE, the 1 MiB LLB buffer at
+// page 0x2FFF, and the peer-to-peer write windows at pages 0x4000 | channel (channels 0 to
+// 0xFFF), the last one up to 1 MiB long (4096-byte pages). The file is sparse; two maps of
+// one region alias.
+constexpr size_t kSimFpgaDeviceFileSize = 0x4FFFul * 4096 + 0x100000;
 
 // How the control register's status word answers the start writes 4, 0, 2.
 enum class SimFpgaStart {
@@ -84,6 +88,8 @@ class SimFpgaDevice {
   uint32_t attribute(uint32_t id) const;
   void setFlag(uint8_t flag);
   void setDownloadAnswer(uint8_t downloaded, int32_t code = 0);
+  // Method 60 answers answer(value) with `code`.
+  void setP2PQueryAnswer(std::function<uint32_t(uint32_t)> answer, int32_t code = 0);
 
   // -- DMA channels --
   void setHostToTarget(const SimFifoKey& key, bool hostToTarget);

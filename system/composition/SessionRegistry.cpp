@@ -72,30 +72,30 @@ rfvrkresources::ResourceFactory* getLoIfResourceFactory(const char* descriptor) 
                 [](ZavennaDeviceSession& s) { return s.loIfFactory(); });
 }
 
-// Until the external LO is served no session has these objects.
+// Null for a device opened without external LO.
 LOConfigV1::ZavennaLOConfig4418Adaptor* get4418LOSession(const char* descriptor) {
   return lookup(descriptor, "get4418LOSession", KXSYS_REGISTRY_SITE(59, nKXAPALS100_tStatus_kInvalidParameter),
-                [](ZavennaDeviceSession&) -> LOConfigV1::ZavennaLOConfig4418Adaptor* { return nullptr; });
+                [](ZavennaDeviceSession& s) { return s.loAdaptor(); });
 }
 
 BasecardConfigV1::BasecardConfig4418Adaptor* get4418BaseCardSession(const char* descriptor) {
   return lookup(descriptor, "get4418BaseCardSession", KXSYS_REGISTRY_SITE(69, nKXAPALS100_tStatus_kInvalidParameter),
-                [](ZavennaDeviceSession&) -> BasecardConfigV1::BasecardConfig4418Adaptor* { return nullptr; });
+                [](ZavennaDeviceSession& s) { return s.basecardAdaptor(); });
 }
 
 selfcalhal::SelfCal4418Adaptor* get4418SelfCalSession(const char* descriptor) {
   return lookup(descriptor, "get4418SelfCalSession", KXSYS_REGISTRY_SITE(79, nKXAPALS100_tStatus_kInvalidParameter),
-                [](ZavennaDeviceSession&) -> selfcalhal::SelfCal4418Adaptor* { return nullptr; });
+                [](ZavennaDeviceSession& s) { return s.selfCalAdaptor(); });
 }
 
 rfplat::RFPlat4418Adaptor* get4418RFPlatSession(const char* descriptor) {
   return lookup(descriptor, "get4418RFPlatSession", KXSYS_REGISTRY_SITE(89, nKXAPALS100_tStatus_kInvalidParameter),
-                [](ZavennaDeviceSession&) -> rfplat::RFPlat4418Adaptor* { return nullptr; });
+                [](ZavennaDeviceSession& s) { return s.rfPlatAdaptor(); });
 }
 
 kxWAVOi::t18ProxyPolicy* get18ProxyPolicy(const char* descriptor) {
   return lookup(descriptor, "get18ProxyPolicy", KXSYS_REGISTRY_SITE(99, nKXAPALS100_tStatus_kInvalidParameter),
-                [](ZavennaDeviceSession&) -> kxWAVOi::t18ProxyPolicy* { return nullptr; });
+                [](ZavennaDeviceSession& s) { return s.proxyPolicy(); });
 }
 
 void closeRemainingSessionsAtExit() {

@@ -12,8 +12,16 @@
 #include "module/dataaccess/FlashDataAccessor.h"
 #include "module/rfplat/CalibrationPaths.h"
 #include "platform/base/JsonUtils.h"
+#include "system/binding/WavoApi.h"
 #include "system/composition/CompositeReservationSession.h"
+#include "system/externallo/BasecardConfig4418Adaptor.h"
+#include "system/externallo/LOConfig4418Adaptor.h"
+#include "system/externallo/RFPlat4418Adaptor.h"
+#include "system/externallo/SelfCal4418Adaptor.h"
+#include "system/externallo/t18ProxyPolicy.h"
 #include "system/sessions/ZavennaRFPlatSession.h"
+#include "system/sessions/ZavennaRFPlatWith18Session.h"
+#include "system/sessions/ZavennaReservationWith18Session.h"
 
 namespace ZavennaV1HAL {
 
@@ -83,15 +91,35 @@ ZavennaDeviceSession::ZavennaDeviceSession(SubsystemInstance instance, const Mod
   loIfFactory_ = std::make_unique<rfvrkresources::ResourceFactory>(factoryConfig(
       kLoIfLibrary, withReservationClientID(systemConfig_.resource, clientID), systemConfig_));
 
-  // The external LO is refused by device_open until it is served.
-  (void)externalLoResourceName;
+  if (!externalLoResourceName.empty()) {
+    wavoApi_ = kxwavodynlib::loadWavoApi();
+    // The analyzer side knows four of the driver's codes under its own numbers.
+    policy_ = std::make_unique<kxWAVOi::t18ProxyPolicy>(*wavoApi_, externalLoResourceName,
+                                                        "DriverSetup=allowMultipleSessions:1",
+                                                        instance_.type == kSubsystemAi, clientID);
+    loAdaptor_ = std::make_unique<LOConfigV1::ZavennaLOConfig4418Adaptor>(*policy_);
+    basecardAdaptor_ = std::make_unique<BasecardConfigV1::BasecardConfig4418Adaptor>(*policy_);
+    selfCalAdaptor_ = std::make_unique<selfcalhal::SelfCal4418Adaptor>(*policy_);
+    rfPlatAdaptor_ = std::make_unique<rfplat::RFPlat4418Adaptor>(*policy_);
+  }
 
   reservationhal::ReservationHALInterface* loIfReservation = loIfFactory_->getReservationHAL();
-  reservation_ = std::make_unique<reservationhal::CompositeReservationSession>(
-      basebandFactory_->getReservationHAL(), loIfReservation, clientID);
+  if (policy_) {
+    reservation_ = std::make_unique<ZavennaReservationWith18Session>(basebandFactory_->getReservationHAL(),
+                                                                     loIfReservation, *policy_, clientID);
+  } else {
+    reservation_ = std::make_unique<reservationhal::CompositeReservationSession>(
+        basebandFactory_->getReservationHAL(), loIfReservation, clientID);
+  }
 
   rfplat::RFPlatInterface* loIfRFPlat = loIfFactory_->getRFPlat();
-  auto rfPlat = std::make_unique<ZavennaRFPlatSession>(basebandFactory_->getRFPlat(), loIfRFPlat);
+  std::unique_ptr<rfplat::RFPlatInterface> rfPlat;
+  if (policy_) {
+    rfPlat = std::make_unique<ZavennaRFPlatWith18Session>(basebandFactory_->getRFPlat(), loIfRFPlat,
+                                                          rfPlatAdaptor_.get());
+  } else {
+    rfPlat = std::make_unique<ZavennaRFPlatSession>(basebandFactory_->getRFPlat(), loIfRFPlat);
+  }
 
   const std::string serialFolder =
       kx7402hal::makeSerialNumberFolderName(rfPlat->getSerialNumber(nullptr, "").c_str());

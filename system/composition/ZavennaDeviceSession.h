@@ -9,6 +9,12 @@
 #include "system/composition/ResourceFactory.h"
 
 namespace dataaccesshal { class DataAccessHALSession; }
+namespace kxwavodynlib { class kxWAVO_API; }
+namespace kxWAVOi { class t18ProxyPolicy; }
+namespace LOConfigV1 { class ZavennaLOConfig4418Adaptor; }
+namespace BasecardConfigV1 { class BasecardConfig4418Adaptor; }
+namespace selfcalhal { class SelfCal4418Adaptor; }
+namespace rfplat { class RFPlat4418Adaptor; }
 
 namespace ZavennaV1HAL {
 
@@ -42,11 +48,26 @@ class ZavennaDeviceSession {
   rfvrkresources::ResourceFactory* loIfFactory() const { return loIfFactory_.get(); }
   const std::string& subsystemName() const { return subsystemName_; }
 
+  // The external LO's objects; null for a device opened without one.
+  kxWAVOi::t18ProxyPolicy* proxyPolicy() const { return policy_.get(); }
+  LOConfigV1::ZavennaLOConfig4418Adaptor* loAdaptor() const { return loAdaptor_.get(); }
+  BasecardConfigV1::BasecardConfig4418Adaptor* basecardAdaptor() const { return basecardAdaptor_.get(); }
+  selfcalhal::SelfCal4418Adaptor* selfCalAdaptor() const { return selfCalAdaptor_.get(); }
+  rfplat::RFPlat4418Adaptor* rfPlatAdaptor() const { return rfPlatAdaptor_.get(); }
+
  private:
   // Members in declaration order; destruction runs backwards, so every referrer goes before
   // what it refers to and each factory closes its module's device last.
   std::unique_ptr<rfvrkresources::ResourceFactory> basebandFactory_;
   std::unique_ptr<rfvrkresources::ResourceFactory> loIfFactory_;
+  // The external LO: its driver table, the driver session (closed after its users) and the
+  // adaptors over it.
+  std::unique_ptr<kxwavodynlib::kxWAVO_API> wavoApi_;
+  std::unique_ptr<kxWAVOi::t18ProxyPolicy> policy_;
+  std::unique_ptr<LOConfigV1::ZavennaLOConfig4418Adaptor> loAdaptor_;
+  std::unique_ptr<BasecardConfigV1::BasecardConfig4418Adaptor> basecardAdaptor_;
+  std::unique_ptr<selfcalhal::SelfCal4418Adaptor> selfCalAdaptor_;
+  std::unique_ptr<rfplat::RFPlat4418Adaptor> rfPlatAdaptor_;
   SubsystemInstance instance_;
   ModuleConfig basebandConfig_;
   ModuleConfig systemConfig_;

@@ -110,9 +110,6 @@ int32_t device_open(const char* deviceJson, const char* subsystemInstance, void*
                       KXSYS_IMPL_SITE(nKXAPALS100_tStatus_kSoftwareFault), "SessionUID",
                       "Duplicate session open attempt");
     }
-    // Served once the external LO is built; refused before anything is loaded.
-    if (!loResourceName.empty()) KXHAL_RAISE(kxapalerr_featureUnsupported);
-
     auto session = std::make_unique<ZavennaV1HAL::ZavennaDeviceSession>(instance, baseband, system, loResourceName,
                                                                         productId);
     ZavennaV1HAL::ZavennaDeviceSession* handle = session.get();

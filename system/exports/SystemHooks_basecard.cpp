@@ -7,6 +7,7 @@
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
 #include "system/sessions/ZavennaBasecardSession.h"
+#include "system/sessions/ZavennaBasecardWith18Session.h"
 
 namespace BasecardConfigV1 {
 
@@ -22,8 +23,9 @@ void* openSession(const char* resource, void*) {
                               "the device was opened without an external LO");
       });
     }
-    // The session with an external LO comes with the external-LO adaptors.
-    KXHAL_RAISE(kxapalerr_featureUnsupported);
+    BasecardConfigHALInterface* session = new ZavennaV1HAL::ZavennaBasecardWith18Session(
+        *baseband, *loIf, *ZavennaV1HAL::get4418BaseCardSession(resource));
+    return session;
   }
   BasecardConfigHALInterface* session = new ZavennaV1HAL::ZavennaBasecardSession(*baseband, *loIf);
   return session;

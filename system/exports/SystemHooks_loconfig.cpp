@@ -7,6 +7,7 @@
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
 #include "system/sessions/ZavennaLOConfigSession.h"
+#include "system/sessions/ZavennaLOConfigWith18Session.h"
 
 namespace LOConfigV1 {
 
@@ -23,8 +24,9 @@ void* openSession(const char* resource, void*) {
                               "the device was opened without an external LO");
       });
     }
-    // The session with an external LO comes with the external-LO adaptors.
-    KXHAL_RAISE(kxapalerr_featureUnsupported);
+    LOConfigHALInterface* session =
+        new ZavennaV1HAL::ZavennaLOConfigWith18Session(*lo, *reservation, *ZavennaV1HAL::get4418LOSession(resource));
+    return session;
   }
   LOConfigHALInterface* session = new ZavennaV1HAL::ZavennaLOConfigSession(*lo, *reservation);
   return session;

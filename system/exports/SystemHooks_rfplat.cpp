@@ -7,7 +7,9 @@
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
+#include "system/externallo/RFPlat4418Adaptor.h"
 #include "system/sessions/ZavennaRFPlatSession.h"
+#include "system/sessions/ZavennaRFPlatWith18Session.h"
 
 namespace rfplat {
 
@@ -23,8 +25,7 @@ RFPlatInterface* createInstance(const char* resource, const char*) {
                               "the device was opened without an external LO");
       });
     }
-    // The session with an external LO comes with the external-LO adaptors.
-    KXHAL_RAISE(kxapalerr_featureUnsupported);
+    return new ZavennaV1HAL::ZavennaRFPlatWith18Session(baseband, loIf, ZavennaV1HAL::get4418RFPlatSession(resource));
   }
   return new ZavennaV1HAL::ZavennaRFPlatSession(baseband, loIf);
 }

@@ -6,6 +6,7 @@
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
+#include "system/externallo/SelfCal4418Adaptor.h"
 #include "system/sessions/ZavennaSelfCalSession.h"
 
 namespace selfcalhal {
@@ -21,8 +22,9 @@ void* openSession(const char* resource, void*) {
                               "the device was opened without an external LO");
       });
     }
-    // The session with an external LO comes with the external-LO adaptors.
-    KXHAL_RAISE(kxapalerr_featureUnsupported);
+    SelfCalHALInterface* session =
+        new ZavennaV1HAL::ZavennaSelfCalSession(*loIf, ZavennaV1HAL::get4418SelfCalSession(resource));
+    return session;
   }
   SelfCalHALInterface* session = new ZavennaV1HAL::ZavennaSelfCalSession(*loIf, nullptr);
   return session;

@@ -12,6 +12,7 @@
 
 #include "fpga/FpgaSessionSupport.h"
 #include "fpga/atomiczelddk/shared/Common.h"
+#include "fpga/atomiczelddk/user/session/SessionWithP2P.h"
 #include "platform/error/ApalStatus.h"
 
 namespace {
@@ -122,9 +123,10 @@ class VersionedSessionTest : public kxfpgatest::FpgaFixture {
   }
 
   FixtureFactory factory_{[this](const char* text, const char* signature, uint32_t attribute) {
-    return new u::Session(fpga_, proxy_, configurer_, checker_, attributes_,
-                          std::make_shared<u::IoAccessorIoctl>(proxy_),
-                          std::make_shared<kxzel::Bitfile>(text, false, true), signature, attribute);
+    // As the plug-in's factory builds them: with the peer-to-peer endpoints of the bitfile.
+    return new u::SessionWithP2P(fpga_, proxy_, configurer_, checker_, attributes_,
+                                 std::make_shared<u::IoAccessorIoctl>(proxy_),
+                                 std::make_shared<kxzel::Bitfile>(text, false, true), signature, attribute);
   }};
   FpgaSession* session_ = nullptr;
 };
@@ -378,7 +380,12 @@ TEST_F(VersionedSessionTest, FifoOperationsRefuseBeforeAnyOutputIsTouched) {
   Status status;
   int32_t endpoint = 3;
   session_->getPeerToPeerFifoEndpoint(0, &endpoint, status);
-  EXPECT_EQ(status.code, -63193);  // the plain user session serves no peer-to-peer channels
+  EXPECT_EQ(status.code, -52006);  // channel 0 is no peer-to-peer channel
+  EXPECT_EQ(endpoint, 3);
+  status = Status();
+  session_->getPeerToPeerFifoEndpoint(2, &endpoint, status);  // the bitfile's peer channel
+  EXPECT_EQ(status.code, 0);
+  EXPECT_NE(endpoint, 3);
 }
 
 // The composite and region operations describe the caller's elements by width alone; the FIFO

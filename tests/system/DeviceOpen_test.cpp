@@ -151,7 +151,6 @@ TEST_F(DeviceOpen, InstanceAndDescriptorTable) {
       {"{\"sessionUID\":7}", "ai/0", -52005},
       {"{\"bb\":{},\"SESSIONUID\":\"u\"}", "ai/0", 0},
       {"{\"bb\":{\"r\":1},\"sessionUID\":\"u\",\"lo\":{\"resourceName\":\"\"}}", "ai/0", 0},
-      {"{\"bb\":{\"r\":1},\"sessionUID\":\"u\",\"lo\":{\"resourceName\":\"LO1\"}}", "ai/0", -52002},
       {"{\"bb\":{\"r\":1},\"sessionUID\":\"u\",\"isCalSession\":true}", "ai/0", 0},
   };
   for (const Row& row : rows) {
