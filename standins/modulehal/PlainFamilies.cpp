@@ -1,8 +1,7 @@
 // Every name the system HAL binds exists in the stand-in: this file gives each one a weak
 // default, (handle) -> programmed code, that the families with behaviour or with a declared
-// signature (the other files of this folder) replace by their own definition. The families no
-// public header declares get their open and close here; a later issue gives each the rest of
-// its signatures and its behaviour.
+// signature (the other files of this folder) replace by their own definition. A name no
+// family file models yet keeps this default.
 #include "standins/modulehal/ModuleHalSim.h"
 #include "system/binding/BindingNames.h"
 
