@@ -1,10 +1,13 @@
 #include "platform/base/JsonUtils.h"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/error/Codes.h"
 #include "platform/error/Exception.h"
@@ -84,15 +87,19 @@ class MemberFinder {
  public:
   explicit MemberFinder(const cJSON* in) : in_(in) {
     // Large objects (a configuration file with many devices) get an index, so that comparing
-    // two of them does not take quadratic time.
+    // two of them does not take quadratic time. The exact keys are one sorted block (the
+    // first of equal keys stays first); the folded ones are indexed only when an exact
+    // lookup misses, which a copy compared with its changed original rarely needs.
     constexpr size_t kIndexFrom = 16;
-    if (countChildren(in) < kIndexFrom) return;
+    const size_t count = countChildren(in);
+    if (count < kIndexFrom) return;
     indexed_ = true;
+    exact_.reserve(count);
     for (const cJSON* member = in->child; member != nullptr; member = member->next) {
-      if (member->string == nullptr) continue;
-      exact_.emplace(member->string, member);
-      folded_.emplace(member->string, member);
+      if (member->string != nullptr) exact_.emplace_back(member->string, member);
     }
+    std::stable_sort(exact_.begin(), exact_.end(),
+                     [](const Keyed& x, const Keyed& y) { return x.first < y.first; });
   }
   const cJSON* find(const char* key) const {
     if (key == nullptr) return nullptr;
@@ -100,17 +107,26 @@ class MemberFinder {
       const cJSON* other = findMemberExact(in_, key);
       return other != nullptr ? other : findMemberNoCase(in_, key);
     }
-    const auto same = exact_.find(key);
-    if (same != exact_.end()) return same->second;
+    const std::string_view wanted(key);
+    const auto same = std::lower_bound(exact_.begin(), exact_.end(), wanted,
+                                       [](const Keyed& x, std::string_view k) { return x.first < k; });
+    if (same != exact_.end() && same->first == wanted) return same->second;
+    if (folded_.empty()) {
+      folded_.reserve(exact_.size());
+      for (const cJSON* member = in_->child; member != nullptr; member = member->next) {
+        if (member->string != nullptr) folded_.emplace(member->string, member);
+      }
+    }
     const auto found = folded_.find(key);
     return found != folded_.end() ? found->second : nullptr;
   }
 
  private:
+  using Keyed = std::pair<std::string_view, const cJSON*>;
   const cJSON* in_;
   bool indexed_ = false;
-  std::unordered_map<std::string_view, const cJSON*> exact_;
-  std::unordered_map<const char*, const cJSON*, NoCaseHash, NoCaseEqual> folded_;
+  std::vector<Keyed> exact_;
+  mutable std::unordered_map<const char*, const cJSON*, NoCaseHash, NoCaseEqual> folded_;
 };
 
 // Every member of `from` has a member of `in` with the same key and an equal value. The member
@@ -118,12 +134,22 @@ class MemberFinder {
 // even with keys that repeat (a file written by another program).
 bool membersFoundIn(const cJSON* from, const cJSON* in) {
   std::unique_ptr<MemberFinder> finder;
+  bool scanned = false;
   const cJSON* peer = in->child;
   for (const cJSON* member = from->child; member != nullptr;
        member = member->next, peer = peer != nullptr ? peer->next : nullptr) {
     if (peer != nullptr && peer->string != nullptr && member->string != nullptr &&
         std::strcmp(peer->string, member->string) == 0 && equals(member, peer))
       continue;
+    if (finder == nullptr && !scanned && member->string != nullptr) {
+      // One member out of place (a changed value) is looked up by a scan; indexing waits
+      // for a second.
+      scanned = true;
+      if (const cJSON* other = findMemberExact(in, member->string)) {
+        if (!equals(member, other)) return false;
+        continue;
+      }
+    }
     if (finder == nullptr) finder = std::make_unique<MemberFinder>(in);
     const cJSON* other = finder->find(member->string);
     if (other == nullptr || !equals(member, other)) return false;

@@ -136,7 +136,7 @@ void LockableFile::unlock() {
 void LockableFile::read(std::string& out) {
   ::rewind(file_);
   out.clear();
-  char chunk[128];
+  char chunk[16384];
   for (;;) {
     const size_t got = ::fread(chunk, 1, sizeof chunk, file_);
     out.append(chunk, got);
@@ -149,12 +149,11 @@ void LockableFile::read(std::string& out) {
 
 void LockableFile::write(const char* first, const char* last) {
   ::rewind(file_);
-  off_t written = 0;
-  for (const char* p = first; p != last; ++p, ++written) {
-    if (::fputc(static_cast<unsigned char>(*p), file_) == EOF) {
-      KXJSONCONFIG_RAISE_IO_ERROR("Failed to write file");
-    }
+  const size_t size = static_cast<size_t>(last - first);
+  if (size != 0 && ::fwrite(first, 1, size, file_) != size) {
+    KXJSONCONFIG_RAISE_IO_ERROR("Failed to write file");
   }
+  const off_t written = static_cast<off_t>(size);
   // Checked before the cut: cutting to a length whose bytes never arrived would pad
   // the file with zeros.
   if (::fflush(file_) != 0) {

@@ -278,6 +278,25 @@ TEST_F(ConfigurationFileFixture, MergeOrderKeptMembersAndWritesOnlyOnChange) {
   EXPECT_EQ(kxaliastest::aliasOf(document.get(), kTokenA), "");
 }
 
+TEST_F(ConfigurationFileFixture, LaterCommitsCompareWithWhatWasWrittenLast) {
+  writeAliasFile("{\"version\":1,\"devices\":{}}");
+  kxjsonconfig::LockableFile file(kAliasFile, true, "kx7402hal");
+  kxaliastest::ScriptedIterator present({kTokenA});
+  kxjsonconfig::Configuration configuration(file, &present, &provider_);  // writes: a new device
+  // Unchanged since that write: nothing is written (the marker stays).
+  writeAliasFile("marker");
+  configuration.commit();
+  EXPECT_EQ(readAliasFile(), "marker");
+  // A change far larger than the last text is written whole, as the library prints it.
+  cJSON* entry = configuration.getData().getEntry(kTokenA)->getJson(kxjsonconfig::kPersistentAttributes);
+  cJSON_ReplaceItemInObject(entry, "alias", cJSON_CreateString(std::string(5000, 'x').c_str()));
+  configuration.commit();
+  EXPECT_EQ(readAliasFile(), kxjsonlh::printFormatted(configuration.getData().getDocument()));
+  writeAliasFile("marker");
+  configuration.commit();
+  EXPECT_EQ(readAliasFile(), "marker");
+}
+
 // ---- tokens as keys ----
 
 TEST(ConfigurationTokens, TokensDifferingOnlyInCaseAreSeparateEntries) {

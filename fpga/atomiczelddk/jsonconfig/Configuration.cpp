@@ -1,6 +1,9 @@
 #include "fpga/atomiczelddk/jsonconfig/Configuration.h"
 
+#include <climits>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "fpga/atomiczelddk/jsonconfig/DeviceIterator.h"
@@ -57,6 +60,21 @@ void deleteExactMember(cJSON* object, const std::string& token) {
 }
 
 }  // namespace
+
+TextPtr printDocument(const cJSON* document, size_t sizeHint) {
+  // A buffer a little larger than the last text usually holds the new one, which spares the
+  // growing copies; the text is the same either way.
+  if (sizeHint != 0 && sizeHint < static_cast<size_t>(INT_MAX / 2)) {
+    const size_t size = sizeHint + sizeHint / 8 + 256;
+    TextPtr buffer(static_cast<char*>(cJSON_malloc(size)), &cJSON_free);
+    if (buffer != nullptr &&
+        cJSON_PrintPreallocated(const_cast<cJSON*>(document), buffer.get(), static_cast<int>(size), 1))
+      return buffer;
+  }
+  TextPtr text(cJSON_Print(document), &cJSON_free);
+  if (text == nullptr) throw std::bad_alloc();
+  return text;
+}
 
 // ---- DeviceEntry ----
 
@@ -214,7 +232,7 @@ void mergeDocument(ConfigurationData& data, const cJSON* document, DeviceIterato
 
 Configuration::Configuration(LockableFile& file, DeviceIteratorInterface* iterator,
                              AttributeProviderInterface* provider, UpdateableInterface* listener)
-    : file_(file), lock_(file), listener_(listener) {
+    : data_(std::make_shared<ConfigurationData>()), file_(file), lock_(file), listener_(listener) {
   lock_.lock();
   try {
     load(iterator, provider);
@@ -233,14 +251,15 @@ void Configuration::load(DeviceIteratorInterface* iterator, AttributeProviderInt
   try {
     std::string text;
     file_.read(text);
-    kxjsonlh::JsonPtr document;
+    textSizeHint_ = text.size();
+    // The merge copies what it takes, so the parsed document itself is kept as the file's.
+    kxjsonlh::JsonPtr fresh;
     if (!text.empty()) {
-      document = parseDocument(text);
-      lastFileDocument_ = kxjsonlh::duplicate(document.get());
+      lastFileDocument_ = parseDocument(text);
     } else {
-      document = createDefaultDocument();
+      fresh = createDefaultDocument();
     }
-    mergeDocument(data_, document.get(), iterator, provider);
+    mergeDocument(*data_, fresh != nullptr ? fresh.get() : lastFileDocument_.get(), iterator, provider);
     commit();
   } catch (const std::exception& error) {
     static const kxapal_TraceLocation site = {"Configuration.cpp", 59, "\n"};
@@ -250,11 +269,18 @@ void Configuration::load(DeviceIteratorInterface* iterator, AttributeProviderInt
 }
 
 void Configuration::commit() {
-  if (lastFileDocument_ != nullptr && kxjsonlh::equals(lastFileDocument_.get(), data_.getDocument())) return;
-  const std::string text = kxjsonlh::printFormatted(data_.getDocument());
-  file_.write(text.data(), text.data() + text.size());
-  lastFileDocument_ = kxjsonlh::duplicate(data_.getDocument());
-  if (listener_ != nullptr) listener_->update(data_);
+  // What was written last is parsed back only when a second commit needs to compare with it:
+  // most configurations are committed once, and a copy of a large document costs more.
+  if (lastFileDocument_ == nullptr && lastWritten_ != nullptr)
+    lastFileDocument_ = kxjsonlh::parseOrThrow(lastWritten_.get());
+  if (lastFileDocument_ != nullptr && kxjsonlh::equals(lastFileDocument_.get(), data_->getDocument())) return;
+  TextPtr text = printDocument(data_->getDocument(), textSizeHint_);
+  const size_t size = std::strlen(text.get());
+  file_.write(text.get(), text.get() + size);
+  lastFileDocument_.reset();
+  lastWritten_ = std::move(text);
+  textSizeHint_ = size;
+  if (listener_ != nullptr) listener_->update(*data_);
 }
 
 }  // namespace kxjsonconfig

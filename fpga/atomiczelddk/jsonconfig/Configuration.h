@@ -93,6 +93,10 @@ kxjsonlh::JsonPtr parseDocument(const std::string& text);
 void mergeDocument(ConfigurationData& data, const cJSON* document, DeviceIteratorInterface* iterator,
                    AttributeProviderInterface* provider);
 
+using TextPtr = std::unique_ptr<char, void (*)(void*)>;
+// The indented text of the document, as cJSON_Print gives it; `sizeHint` is the expected size.
+TextPtr printDocument(const cJSON* document, size_t sizeHint);
+
 class Configuration {
  public:
   Configuration(LockableFile& file, DeviceIteratorInterface* iterator, AttributeProviderInterface* provider,
@@ -101,17 +105,21 @@ class Configuration {
   Configuration(const Configuration&) = delete;
   Configuration& operator=(const Configuration&) = delete;
 
-  ConfigurationData& getData() { return data_; }
-  const ConfigurationData& getData() const { return data_; }
+  ConfigurationData& getData() { return *data_; }
+  const ConfigurationData& getData() const { return *data_; }
+  // The data itself, to be read after this configuration is gone; no one changes it meanwhile.
+  std::shared_ptr<const ConfigurationData> shareData() const { return data_; }
   void commit();
 
  private:
   void load(DeviceIteratorInterface* iterator, AttributeProviderInterface* provider);
 
-  ConfigurationData data_;
+  std::shared_ptr<ConfigurationData> data_;
   LockableFile& file_;
   LockableFile& lock_;
   kxjsonlh::JsonPtr lastFileDocument_;
+  TextPtr lastWritten_{nullptr, &cJSON_free};
+  size_t textSizeHint_ = 0;
   UpdateableInterface* listener_;
 };
 

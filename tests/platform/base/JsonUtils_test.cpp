@@ -171,6 +171,32 @@ TEST(JsonEquals, CasesTable) {
     EXPECT_EQ(kxjsonlh::equals(a.get(), b.get()), c.equal);
     EXPECT_EQ(kxjsonlh::equals(b.get(), a.get()), c.equal);
   }
+  // Large objects are compared through an index: the same rules in any order.
+  const auto big = [](const std::string& head, bool reversed) {
+    std::string members[20];
+    for (int i = 0; i < 20; ++i) members[i] = "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    std::string text = "{" + head;
+    for (int i = 0; i < 20; ++i) text += "," + members[reversed ? 19 - i : i];
+    return text + "}";
+  };
+  const Case large[] = {
+      {"", "", true},
+      {"\"a\":1", "\"A\":1", true},
+      {"\"a\":1", "\"a\":2", false},
+      {"\"a\":1,\"A\":1", "\"a\":1,\"B\":2", false},
+      {"\"a\":1,\"a\":1", "\"a\":1,\"a\":2", false},
+  };
+  for (const Case& c : large) {
+    for (const bool reversed : {false, true}) {
+      const std::string ta = big(c.a[0] != '\0' ? c.a : "\"z\":0", false);
+      const std::string tb = big(c.b[0] != '\0' ? c.b : "\"z\":0", reversed);
+      SCOPED_TRACE(ta + " vs " + tb);
+      JsonPtr a = parse(ta.c_str());
+      JsonPtr b = parse(tb.c_str());
+      EXPECT_EQ(kxjsonlh::equals(a.get(), b.get()), c.equal);
+      EXPECT_EQ(kxjsonlh::equals(b.get(), a.get()), c.equal);
+    }
+  }
   JsonPtr one = parse("[1]");
   EXPECT_TRUE(kxjsonlh::equals(one.get(), one.get()));
   EXPECT_FALSE(kxjsonlh::equals(one.get(), nullptr));

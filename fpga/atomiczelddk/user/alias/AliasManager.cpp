@@ -56,9 +56,8 @@ void AliasManagerCommon::refreshAliasCache() {
   exchangeCache(storage_.getAliasStorageData());
 }
 
-void AliasManagerCommon::storeAndCommit(IAliasStorageData& table,
-                                        IAutoLockingAliasStorageDataCommitter& committer) {
-  std::shared_ptr<IAliasStorageData> fresh = table.clone();
+void AliasManagerCommon::storeAndCommit(IAutoLockingAliasStorageDataCommitter& committer) {
+  std::shared_ptr<IAliasStorageData> fresh = committer.committedTable();
   std::shared_ptr<IAliasStorageData> previous = exchangeCache(fresh);
   try {
     committer.commit();
@@ -83,7 +82,7 @@ void AliasManagerCommon::setAlias(const DeviceInfo& device, const std::string& a
   if (alias.empty() || alias == device.defaultName) {
     if (current.empty()) return;
     table.setAlias(token, "");
-    storeAndCommit(table, *committer);
+    storeAndCommit(*committer);
     return;
   }
   const std::string other = conflicter_.findConflict(table, alias);
@@ -93,7 +92,7 @@ void AliasManagerCommon::setAlias(const DeviceInfo& device, const std::string& a
     table.setAlias(conflictingToken, "");
   }
   table.setAlias(token, alias);
-  storeAndCommit(table, *committer);
+  storeAndCommit(*committer);
 }
 
 }  // namespace kxzel

@@ -54,7 +54,7 @@ class AliasManagerCommon : public IAliasManager {
   void refreshAliasCache();
 
  private:
-  void storeAndCommit(IAliasStorageData& table, IAutoLockingAliasStorageDataCommitter& committer);
+  void storeAndCommit(IAutoLockingAliasStorageDataCommitter& committer);
   std::shared_ptr<IAliasStorageData> exchangeCache(std::shared_ptr<IAliasStorageData> table);
 
   AliasChangeNotificationHandler handler_;

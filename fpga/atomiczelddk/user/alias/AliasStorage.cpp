@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "fpga/atomiczelddk/jsonconfig/DeviceIterator.h"
 #include "fpga/atomiczelddk/jsonconfig/SynchronizedConfiguration.h"
@@ -33,6 +34,16 @@ std::shared_ptr<AliasStorageDataJsonconfig> AliasStorageDataJsonconfig::readOnly
   std::unique_ptr<kxjsonconfig::ConfigurationData> holder(owned);
   std::shared_ptr<AliasStorageDataJsonconfig> table(new AliasStorageDataJsonconfig(*owned, false));
   table->owned_ = std::move(holder);
+  return table;
+}
+
+std::shared_ptr<AliasStorageDataJsonconfig> AliasStorageDataJsonconfig::readOnly(
+    std::shared_ptr<const kxjsonconfig::ConfigurationData> shared) {
+  if (shared == nullptr) KXERR_RAISE(KXAPAL_COMPONENT, kxapalerr_invalidParameter);
+  // Never written through: a read-only table has no writable data.
+  std::shared_ptr<AliasStorageDataJsonconfig> table(
+      new AliasStorageDataJsonconfig(const_cast<kxjsonconfig::ConfigurationData&>(*shared), false));
+  table->shared_ = std::move(shared);
   return table;
 }
 

@@ -40,6 +40,9 @@ class AliasStorageDataJsonconfig : public IAliasStorageData {
   // A read-only table owns its copy; a writable one works on the committer's data.
   static std::shared_ptr<AliasStorageDataJsonconfig> readOnly(kxjsonconfig::ConfigurationData* owned);
   static std::shared_ptr<AliasStorageDataJsonconfig> writable(kxjsonconfig::ConfigurationData& data);
+  // A read-only table over data that no one changes any more, shared rather than copied.
+  static std::shared_ptr<AliasStorageDataJsonconfig> readOnly(
+      std::shared_ptr<const kxjsonconfig::ConfigurationData> shared);
   AliasStorageDataJsonconfig(const AliasStorageDataJsonconfig&) = delete;
   AliasStorageDataJsonconfig& operator=(const AliasStorageDataJsonconfig&) = delete;
 
@@ -52,6 +55,7 @@ class AliasStorageDataJsonconfig : public IAliasStorageData {
   AliasStorageDataJsonconfig(kxjsonconfig::ConfigurationData& data, bool writable);
 
   std::unique_ptr<kxjsonconfig::ConfigurationData> owned_;
+  std::shared_ptr<const kxjsonconfig::ConfigurationData> shared_;
   kxjsonconfig::ConfigurationData& data_;
   kxjsonconfig::ConfigurationData* writable_;
 };
@@ -61,6 +65,8 @@ class IAutoLockingAliasStorageDataCommitter {
   virtual ~IAutoLockingAliasStorageDataCommitter() = default;
   virtual IAliasStorageData& getAliasStorageData() = 0;
   virtual void commit() = 0;
+  // A read-only table of what commit stores, taken once the table is changed for the last time.
+  virtual std::shared_ptr<IAliasStorageData> committedTable() { return getAliasStorageData().clone(); }
 };
 
 class AutoLockingAliasStorageDataCommitterJsonconfig : public IAutoLockingAliasStorageDataCommitter {
@@ -75,6 +81,10 @@ class AutoLockingAliasStorageDataCommitterJsonconfig : public IAutoLockingAliasS
 
   IAliasStorageData& getAliasStorageData() override { return *table_; }
   void commit() override { configuration_.commit(); }
+  // The data of the commit itself: it is only read from now on, so the copy is spared.
+  std::shared_ptr<IAliasStorageData> committedTable() override {
+    return AliasStorageDataJsonconfig::readOnly(configuration_.shareData());
+  }
 
  private:
   kxjsonconfig::Configuration configuration_;
