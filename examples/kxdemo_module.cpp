@@ -10,6 +10,7 @@
 #include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimReservationListMode.h"
 #include "standins/driver/SimRfPlatform.h"
+#include "standins/kxfpga/KxFpgaControl.h"
 
 namespace {
 
@@ -54,5 +55,24 @@ extern "C" const char* kxdemo_setUpModule(void) {
 }
 
 extern "C" uint32_t kxdemo_policyID(void) { return kPolicyID; }
+
+extern "C" void kxdemo_fitDaughtercard(void) { gModule->rfPlatform->setModuleRevision(2, 1); }
+
+extern "C" void kxdemo_enableListMode(void) {
+  // The bitfile's list FIFO of the acquisition side, and the engine's traits.
+  kxfpgasim::addFifo("list mode.acq.fifo 0");
+  gModule->listMode->setTraits(0x1234, 1);
+}
+
+extern "C" void kxdemo_addPolicy(uint32_t policyID, const char* descriptor) {
+  gModule->reservation->addPolicy(policyID, descriptor);
+}
+
+extern "C" uint32_t kxdemo_driverCalls(uint8_t interfaceId) {
+  uint32_t count = 0;
+  for (const auto& call : gModule->driver.calls())
+    if (call.interfaceId == interfaceId) ++count;
+  return count;
+}
 
 extern "C" void kxdemo_tearDownModule(void) { gModule.reset(); }

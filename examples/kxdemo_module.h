@@ -15,6 +15,14 @@ extern "C" {
 const char* kxdemo_setUpModule(void);
 /* The reservation policy the module offers to the demo. */
 uint32_t kxdemo_policyID(void);
+/* Fits the module's daughtercard (the system HAL then drives the module's RF and LO paths). */
+void kxdemo_fitDaughtercard(void);
+/* Gives the module its list-mode engine (traits word and present flag). */
+void kxdemo_enableListMode(void);
+/* Adds a reservation policy with its descriptor text. */
+void kxdemo_addPolicy(uint32_t policyID, const char* descriptor);
+/* Driver calls on one of the module's interfaces (0x57 RF, 0x56 LO) so far. */
+uint32_t kxdemo_driverCalls(uint8_t interfaceId);
 /* Removes the simulated module again. */
 void kxdemo_tearDownModule(void);
 

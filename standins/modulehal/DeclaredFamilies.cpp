@@ -7,7 +7,6 @@
 #include "LOConfigV1.h"
 #include "RFConfigV1.h"
 #include "dataaccess.h"
-#include "listmode.h"
 #include "routinghal.h"
 #include "selfcal.h"
 #include "settingsHal.h"
@@ -15,82 +14,6 @@
 #include "standins/modulehal/ModuleHalSim.h"
 
 using namespace kxmodsim;
-
-// ---- listmode_ ----
-KXMODSIM_API int32_t listmode_open(const char* resource, void* context, void** sessionOut) {
-  return openCode("listmode_open", resource, context, sessionOut);
-}
-KXMODSIM_API void listmode_close(void* session) { closeHandle("listmode_close", session); }
-KXMODSIM_API int32_t listmode_initiate(void* session) { return codeCall("listmode_initiate", session); }
-KXMODSIM_API int32_t listmode_abort(void* session) { return codeCall("listmode_abort", session); }
-KXMODSIM_API int32_t listmode_readStepInProgress(void* session, uint64_t* stepInProgress) {
-  return codeCall("listmode_readStepInProgress", session, stepInProgress);
-}
-KXMODSIM_API int32_t listmode_readIterationInProgress(void* session, uint64_t* iterationInProgress) {
-  return codeCall("listmode_readIterationInProgress", session, iterationInProgress);
-}
-KXMODSIM_API int32_t listmode_readListIsDone(void* session, bool* isDone) {
-  return codeCall("listmode_readListIsDone", session, isDone);
-}
-KXMODSIM_API int32_t listmode_readIsFifoUnderflow(void* session, bool* isFifoUnderflow) {
-  return codeCall("listmode_readIsFifoUnderflow", session, isFifoUnderflow);
-}
-KXMODSIM_API int32_t listmode_readDeviceStatus(void* session, uint32_t* deviceStatusOut,
-                                               uint64_t* firstDetailOut, uint64_t* secondDetailOut) {
-  return codeCall("listmode_readDeviceStatus", session, deviceStatusOut, firstDetailOut, secondDetailOut);
-}
-KXMODSIM_API int32_t listmode_getTraits(void* session, ListModeTraits* traits) {
-  return codeCall("listmode_getTraits", session, traits);
-}
-KXMODSIM_API int32_t listmode_createConfigurationList(void* session, uint32_t* ticketOut) {
-  return codeCall("listmode_createConfigurationList", session, ticketOut);
-}
-KXMODSIM_API int32_t listmode_startCommitSnooping(void* session, uint32_t ticket) {
-  return codeCall("listmode_startCommitSnooping", session, ticket);
-}
-KXMODSIM_API int32_t listmode_generateListEvent(void* session, uint32_t ticket, uint8_t eventID) {
-  return codeCall("listmode_generateListEvent", session, ticket, eventID);
-}
-KXMODSIM_API int32_t listmode_waitForListTrigger(void* session, uint32_t ticket, uint8_t triggerID) {
-  return codeCall("listmode_waitForListTrigger", session, ticket, triggerID);
-}
-KXMODSIM_API int32_t listmode_readyForListTrigger(void* session, uint32_t ticket, uint8_t triggerID) {
-  return codeCall("listmode_readyForListTrigger", session, ticket, triggerID);
-}
-KXMODSIM_API int32_t listmode_setListStepUnderCompile(void* session, uint32_t ticket, uint64_t step) {
-  return codeCall("listmode_setListStepUnderCompile", session, ticket, step);
-}
-KXMODSIM_API int32_t listmode_stopCommitSnooping(void* session, uint32_t ticket) {
-  return codeCall("listmode_stopCommitSnooping", session, ticket);
-}
-KXMODSIM_API int32_t listmode_deployList(void* session, uint32_t ticket) {
-  return codeCall("listmode_deployList", session, ticket);
-}
-KXMODSIM_API int32_t listmode_commit(void* session) { return codeCall("listmode_commit", session); }
-KXMODSIM_API int32_t listmode_deployListSettings(void* session, const ListModeSettings* listSettings) {
-  return codeCall("listmode_deployListSettings", session, listSettings);
-}
-KXMODSIM_API int32_t listmode_deleteConfigurationList(void* session, uint32_t ticket) {
-  return codeCall("listmode_deleteConfigurationList", session, ticket);
-}
-KXMODSIM_API int32_t listmode_debugGetConfigurationList(void* session, uint32_t ticket, uint64_t* words,
-                                                        uint64_t* wordCount) {
-  return codeCall("listmode_debugGetConfigurationList", session, ticket, words, wordCount);
-}
-KXMODSIM_API int32_t listmode_debugSetConfigurationList(void* session, uint32_t ticket, const uint64_t* words,
-                                                        uint64_t wordCount) {
-  return codeCall("listmode_debugSetConfigurationList", session, ticket, words, wordCount);
-}
-KXMODSIM_API int32_t listmode_deployCompositeListModeScheme(void* session, const int32_t* scheme) {
-  return codeCall("listmode_deployCompositeListModeScheme", session, scheme);
-}
-KXMODSIM_API int32_t listmode_sendMessage(void* session, uint32_t ticket, uint32_t message) {
-  return codeCall("listmode_sendMessage", session, ticket, message);
-}
-KXMODSIM_API int32_t listmode_sendExternalDeviceListCompileControlMessage(void* session,
-                                                                          int32_t controlMessage) {
-  return codeCall("listmode_sendExternalDeviceListCompileControlMessage", session, controlMessage);
-}
 
 // ---- LOConfigV1_ ----
 KXMODSIM_API int32_t LOConfigV1_open(const char* resource, void* context, void** sessionOut) {

@@ -15,6 +15,9 @@
    - reservation_getReservationClientID gives the client ID; rfplat_ gives the serial number,
      texts per (function, component) (module revisions, "daughtercard" among them, firmware
      revisions, ...), connected devices and flash devices as programmed below;
+   - listmode_ keeps per session tickets and their word lists, snoops commits, list events
+     and triggers into the snooped ticket's list, deploys and reads or writes a list (list
+     mode below);
    - every other function answers the programmed code (default 0) and does nothing else.
    A programmed negative code makes a call do nothing but journal itself and report the code:
    return-code functions return it; status functions (a kxerr_Status* last) write it, with its
@@ -194,6 +197,23 @@ typedef uint32_t (*kxmodsim_heldPolicies_fn)(uint32_t*, uint32_t);
 void kxmodsim_setAccessorDescriptor(int32_t type, const char* queryName, const char* fillName);
 typedef void (*kxmodsim_setAccessorDescriptor_fn)(int32_t, const char*, const char*);
 
+/* ---- list mode ---- */
+
+/* What every listmode_ session answers (ListModeFamily.cpp). listmode_getTraits writes
+   `traitsWord` and `present` into the caller's record, or, with `fills` 0, succeeds and writes
+   nothing. With `present` 0 every operation but getTraits, the two message functions and
+   deployCompositeListModeScheme fails with 0xBFFA8710. Until set: 0x00000000FFFFFFFF, 1, 1. */
+void kxmodsim_setListModeTraits(uint64_t traitsWord, int32_t present, int32_t fills);
+typedef void (*kxmodsim_setListModeTraits_fn)(uint64_t, int32_t, int32_t);
+/* What readStepInProgress, readIterationInProgress, readListIsDone and readIsFifoUnderflow
+   give. Until set: 0, 0, 0, 0. */
+void kxmodsim_setListModeProgress(uint64_t step, uint64_t iteration, int32_t done, int32_t underflow);
+typedef void (*kxmodsim_setListModeProgress_fn)(uint64_t, uint64_t, int32_t, int32_t);
+/* The next createConfigurationList of any session issues `ticket` (once), unless that session
+   already has it; otherwise a session issues 0 first, then its largest ticket + 1. */
+void kxmodsim_setListModeNextTicket(uint32_t ticket);
+typedef void (*kxmodsim_setListModeNextTicket_fn)(uint32_t);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -235,6 +255,9 @@ struct Control {
     get(setClientDescriptor, "kxmodsim_setClientDescriptor");
     get(heldPolicies, "kxmodsim_heldPolicies");
     get(setAccessorDescriptor, "kxmodsim_setAccessorDescriptor");
+    get(setListModeTraits, "kxmodsim_setListModeTraits");
+    get(setListModeProgress, "kxmodsim_setListModeProgress");
+    get(setListModeNextTicket, "kxmodsim_setListModeNextTicket");
   }
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -290,6 +313,9 @@ struct Control {
   kxmodsim_setClientDescriptor_fn setClientDescriptor = nullptr;
   kxmodsim_heldPolicies_fn heldPolicies = nullptr;
   kxmodsim_setAccessorDescriptor_fn setAccessorDescriptor = nullptr;
+  kxmodsim_setListModeTraits_fn setListModeTraits = nullptr;
+  kxmodsim_setListModeProgress_fn setListModeProgress = nullptr;
+  kxmodsim_setListModeNextTicket_fn setListModeNextTicket = nullptr;
 
   // The policies held now.
   std::vector<uint32_t> held() const {

@@ -40,6 +40,18 @@ struct DeviceRecord {
   unsigned char bytes[152];
 };
 
+// The lists of one listmode_ session: tickets, the words each holds, what is snooped and
+// what is deployed.
+struct ListModeSession {
+  std::map<uint32_t, std::vector<uint64_t>> lists;
+  bool snooping = false;
+  uint32_t snooped = 0;
+  std::vector<uint64_t> captured;  // words of the snooped ticket until snooping stops
+  uint64_t stepUnderCompile = 0;
+  bool deployed = false;
+  uint32_t deployedTicket = 0;
+};
+
 struct Model {
   std::deque<Record> journal;  // a deque: records never move, their texts stay where they are
   bool journalOn = true;
@@ -69,6 +81,17 @@ struct Model {
   std::string accessorQueryName;
   std::string accessorFillName;
   int32_t accessorType = 0;
+  // List mode: one session per open handle; what getTraits and the progress reads answer;
+  // a ticket to issue next in place of the session's own.
+  std::map<const void*, ListModeSession> listModes;
+  uint64_t listTraitsWord = 0x00000000FFFFFFFFull;
+  int32_t listPresent = 1;
+  bool listTraitsFilled = true;
+  uint64_t listStep = 0;
+  uint64_t listIteration = 0;
+  bool listDone = false;
+  bool listUnderflow = false;
+  std::optional<uint32_t> listNextTicket;
 };
 
 struct State {

@@ -26,6 +26,7 @@
 #include "caloutdsp.h"
 #include "resampler.h"
 #include "meshsync.h"
+#include "listmode.h"
 #include "mra.h"
 #include "p2p.h"
 #include "reservation.h"
@@ -73,7 +74,7 @@
   X(p2p_setNumberOfSamplesToWrite) X(p2p_initiateSink) X(p2p_checkGenerationStatus) X(p2p_abortSink)       \
   X(p2p_getSpaceAvailableInSink) X(p2p_getMostSpaceAvailableInSink) X(p2p_getSampleQuantum)                \
   X(p2p_setNumberOfSamplesToRead) X(p2p_programEndpointFullnessTrigger)
-#define KXSYS_CALLS_listmode KXSYS_CALLS_none
+#define KXSYS_CALLS_listmode KXSYS_NAMES_listmode
 #define KXSYS_CALLS_LOConfigV1 KXSYS_NAMES_LOConfigV1
 #define KXSYS_CALLS_resampler KXSYS_NAMES_resampler
 #define KXSYS_CALLS_freqshift KXSYS_NAMES_freqshift

@@ -15,6 +15,8 @@
 #include "system/proxies/DeviceHALProxy.h"
 #include "system/proxies/IQConfigHALProxy.h"
 #include "system/proxies/LOConfigHALProxy.h"
+#include "system/proxies/ListModeHALNull.h"
+#include "system/proxies/ListModeHALProxy.h"
 #include "system/proxies/RFConfigHALProxy.h"
 #include "system/proxies/DataPathHALProxy.h"
 #include "system/proxies/RFPlatHALNull.h"
@@ -45,11 +47,9 @@ constexpr uint32_t kTrigContext = 10;
 constexpr uint32_t kRFPlatContext = 11;
 constexpr uint32_t kWGenContext = 15;
 constexpr uint32_t kUserGenContext = 21;
+constexpr uint32_t kListModeContext = 22;
 constexpr uint32_t kTimerContext = 23;
 constexpr uint32_t kReservationContext = 28;
-
-// A family whose objects this factory does not make yet.
-[[noreturn]] void notYetServed() { KXHAL_RAISE(kxapalerr_featureUnsupported); }
 
 }  // namespace
 
@@ -203,7 +203,17 @@ datapathhal::DataPathHALInterface* ResourceFactory::getDataPathHAL() {
   return dataPath_.get();
 }
 
-// The other families' getters come with their families.
-listmodehal::ListModeHALInterface* ResourceFactory::getListModeHAL() { notYetServed(); }
+listmodehal::ListModeHALInterface* ResourceFactory::getListModeHAL() {
+  if (!listMode_) {
+    if (config_.simulated) {
+      listMode_ = std::make_unique<listmodehal::ListModeHALNull>();
+    } else {
+      void* context = contextFor(kListModeContext);
+      listMode_ = std::make_unique<listmodehal::ListModeHALProxy>(&resources_->listmode.table,
+                                                                  config_.resourceName.c_str(), context);
+    }
+  }
+  return listMode_.get();
+}
 
 }  // namespace rfvrkresources

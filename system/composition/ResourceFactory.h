@@ -225,6 +225,7 @@ class ResourceFactory final : public iResourceFactory {
   std::unique_ptr<wgenhal::WGenHALInterface> wgen_;
   std::unique_ptr<usergenhal::UserGenHALInterface> usergen_;
   std::unique_ptr<p2phal::p2pHALInterface> p2p_;
+  std::unique_ptr<listmodehal::ListModeHALInterface> listMode_;
   std::unique_ptr<BasecardConfigV1::BasecardConfigHALInterface> basecardConfig_;
   std::unique_ptr<selfcalhal::SelfCalHALInterface> selfCal_;
   std::unique_ptr<caldsphal::CalInDSPHALInterface> calInDSP_;
