@@ -1,11 +1,14 @@
 // Fuzzes the bitfile reader: the whole model with and without the bitstream decoded, the
-// description read back from a compilation-results text, and the host-memory section of
-// that printed text (also the input itself as such a text).
+// description read back from a compilation-results text, the host-memory section of that
+// printed text, and the module's compilation results of its target-specific data (also the
+// input itself as each such text).
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
+#include "fpga/atomiczelddk/plugin/BitfileMqt.h"
 #include "fpga/atomiczelddk/shared/Bitfile.h"
 #include "fpga/atomiczelddk/shared/KxFpgaDescription.h"
 #include "fpga/atomiczelddk/user/hmb/HMBVirtualMemoryManager.h"
@@ -19,6 +22,13 @@ void parseHostMemory(const char* text, const char* signature) {
   } catch (const std::exception&) {
   }
 }
+
+void parseModuleResults(const std::string& text) {
+  try {
+    (void)atomiczelhal::BitfileMqt::parseCompilationResults(text);
+  } catch (const std::exception&) {
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       const kxzel::Bitfile bitfile(text.data(), false, decode);
       parseHostMemory(bitfile.getKxFpgaText().c_str(), bitfile.getSignature().c_str());
+      parseModuleResults(bitfile.getTargetSpecificData());
       // What is printed must read back.
       (void)kxzel::KxFpgaDescription::parse(bitfile.getKxFpgaText().c_str());
     } catch (const std::exception&) {
@@ -39,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
   }
   parseHostMemory(text.data(), "0123456789abcdef0011223344556677");
+  parseModuleResults(std::string(text.data(), size));
   return 0;
 }

@@ -126,7 +126,16 @@ struct SimFpgaDevice::State {
   int32_t downloadCode = 0;
   std::function<uint32_t(uint32_t)> p2pAnswer;
   int32_t p2pCode = 0;
+  std::vector<uint8_t> flashImage;
+  uint32_t flashWord = 0;
+  uint32_t flashCommands = 0;
+  std::map<uint8_t, int32_t> flashCodes;
   std::map<std::string, Device, std::less<>> devices;
+
+  int32_t flashCode(uint8_t method) const {
+    const auto found = flashCodes.find(method);
+    return found == flashCodes.end() ? 0 : found->second;
+  }
 
   Device& device(std::string_view path) {
     auto found = devices.find(path);
@@ -282,6 +291,36 @@ void addRegisterHandlers(SimDriver& driver, const std::shared_ptr<SimFpgaDevice:
   });
 }
 
+// The flash: an image, a word and a count of commands.
+void addFlashHandlers(SimDriver& driver, const std::shared_ptr<SimFpgaDevice::State>& s) {
+  driver.setHandler(kInterface, 50, [s](Call& call) -> int32_t {
+    const auto* data = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(call.in<uint64_t>(0)));
+    const uint32_t bytes = call.in<uint32_t>(8);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (const int32_t code = s->flashCode(50)) return code;
+    s->flashImage.assign(data, data + (data != nullptr ? bytes : 0));
+    return 0;
+  });
+  driver.setHandler(kInterface, 51, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (const int32_t code = s->flashCode(51)) return code;
+    s->flashWord = call.in<uint32_t>(0);
+    return 0;
+  });
+  driver.setHandler(kInterface, 52, [s](Call& call) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (const int32_t code = s->flashCode(52)) return code;
+    call.out<uint32_t>(0, s->flashWord);
+    return 0;
+  });
+  driver.setHandler(kInterface, 53, [s](Call&) -> int32_t {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (const int32_t code = s->flashCode(53)) return code;
+    ++s->flashCommands;
+    return 0;
+  });
+}
+
 uint8_t* ringAt(const SimFifoState& state, uint64_t byte) {
   return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(state.bufferAddress)) + byte % state.ringBytes;
 }
@@ -316,6 +355,7 @@ KXSIM_API SimFpgaDevice::SimFpgaDevice(SimDriver& driver) : state_(std::make_sha
   });
   addFifoHandlers(driver, s);
   addRegisterHandlers(driver, s);
+  addFlashHandlers(driver, s);
   driver.setHandler(kInterface, 60, [s](Call& call) -> int32_t {
     std::lock_guard<std::mutex> lock(s->mutex);
     call.out<uint32_t>(0, s->p2pAnswer ? s->p2pAnswer(call.in<uint32_t>(0)) : 0);
@@ -470,6 +510,31 @@ KXSIM_API void SimFpgaDevice::setP2PQueryAnswer(std::function<uint32_t(uint32_t)
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->p2pAnswer = std::move(answer);
   state_->p2pCode = code;
+}
+
+KXSIM_API void SimFpgaDevice::setFlashCode(uint8_t method, int32_t code) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->flashCodes[method] = code;
+}
+
+KXSIM_API std::vector<uint8_t> SimFpgaDevice::flashImage() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->flashImage;
+}
+
+KXSIM_API uint32_t SimFpgaDevice::flashWord() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->flashWord;
+}
+
+KXSIM_API void SimFpgaDevice::setFlashWord(uint32_t word) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->flashWord = word;
+}
+
+KXSIM_API uint32_t SimFpgaDevice::flashCommands() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->flashCommands;
 }
 
 KXSIM_API void SimFpgaDevice::setDownloadAnswer(uint8_t downloaded, int32_t code) {

@@ -32,6 +32,9 @@ constexpr int32_t kSimFpgaNoAttribute = -63196;
 //  - transferBuffers answers the downloaded byte set with setDownloadAnswer (1) and its code (0).
 //  - FIFO methods 40-46 keep one DMA channel per (device file, owner, channel); see below.
 //  - p2p_queryValue (60) answers what setP2PQueryAnswer makes of the value (0 until set).
+//  - flash methods 50-53: sendBuffer keeps a copy of the bytes as the image, sendValue keeps
+//    the word, readValue answers it (0 until set), trigger counts commands; a method given a
+//    code with setFlashCode answers that code and changes nothing.
 //
 // A channel of the model: configure keeps the 32-byte block, so the model reads and writes
 // the host ring at its address as the hardware does; start rewinds the byte counters;
@@ -90,6 +93,15 @@ class SimFpgaDevice {
   void setDownloadAnswer(uint8_t downloaded, int32_t code = 0);
   // Method 60 answers answer(value) with `code`.
   void setP2PQueryAnswer(std::function<uint32_t(uint32_t)> answer, int32_t code = 0);
+
+  // -- flash (methods 50-53) --
+  // Method 50..53 answers `code` from now on (0: answers normally again); -63170 and -63171
+  // are the device's own codes for a flash without the word.
+  void setFlashCode(uint8_t method, int32_t code);
+  std::vector<uint8_t> flashImage() const;
+  uint32_t flashWord() const;
+  void setFlashWord(uint32_t word);
+  uint32_t flashCommands() const;
 
   // -- DMA channels --
   void setHostToTarget(const SimFifoKey& key, bool hostToTarget);

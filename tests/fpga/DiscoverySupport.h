@@ -43,11 +43,9 @@ inline void setTextProperty(kxsim::SimDriver& sim, const std::string& dev, const
   }
 }
 
-// An FPGA device "<dev>" with one interface of the FPGA class; returns its interface path.
-inline std::string addFpgaDevice(kxsim::SimDriver& sim, const std::string& dev,
-                                 const SimFpgaProperties& p = SimFpgaProperties()) {
-  const std::string path =
-      sim.addSimulatedInterface(dev, "varn_atomiczelddkmqt", "0", kxsim::kSimFpgaDeviceFileSize);
+// The properties of "<dev>" that discovery and the attribute handlers read.
+inline void publishFpgaProperties(kxsim::SimDriver& sim, const std::string& dev,
+                                  const SimFpgaProperties& p = SimFpgaProperties()) {
   sim.setBusProperty(dev, "pciBusNumber", p.bus);
   sim.setBusProperty(dev, "pciDeviceNumber", p.device);
   sim.setBusProperty(dev, "pciFunctionNumber", p.function);
@@ -62,6 +60,14 @@ inline std::string addFpgaDevice(kxsim::SimDriver& sim, const std::string& dev,
   setTextProperty(sim, dev, "zelFpgaTargetClass", p.targetClass);
   if (!p.hardwareRevision.empty()) setTextProperty(sim, dev, "zelHardwareRevision", p.hardwareRevision);
   sim.setDeviceProperty(dev, "zelNumberOfSlots", p.numberOfSlots);
+}
+
+// An FPGA device "<dev>" with one interface of the FPGA class; returns its interface path.
+inline std::string addFpgaDevice(kxsim::SimDriver& sim, const std::string& dev,
+                                 const SimFpgaProperties& p = SimFpgaProperties()) {
+  const std::string path =
+      sim.addSimulatedInterface(dev, "varn_atomiczelddkmqt", "0", kxsim::kSimFpgaDeviceFileSize);
+  publishFpgaProperties(sim, dev, p);
   return path;
 }
 

@@ -8,9 +8,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "fpga/DiscoverySupport.h"
 #include "fpga/FpgaSessionSupport.h"
+#include "fpga/atomiczelddk/plugin/SessionFactoryMqt.h"
 #include "fpga/atomiczelddk/shared/Common.h"
 #include "fpga/atomiczelddk/user/session/SessionWithP2P.h"
 #include "platform/error/ApalStatus.h"
@@ -72,25 +75,21 @@ TEST(VersionedSessionInterface, EveryOperationSitsAtItsPosition) {
   EXPECT_EQ(slotOf(&I::acquireFifoWriteElementsSgl) - slotOf(&I::acquireFifoWriteElementsBool), 9u);
 }
 
-// Builds user sessions over the fixture's simulated device, as the plug-in's factory will.
-class FixtureFactory : public kxzel::ISessionFactory {
+// The module's factory over the fixture's device, counting what the versioned session asks of it.
+class CountingFactory : public atomiczelhal::SessionFactoryMqt {
  public:
-  using Open = std::function<u::Session*(const char*, const char*, uint32_t)>;
-  explicit FixtureFactory(Open open) : open_(std::move(open)) {}
-  u::Session* openSession(const std::shared_ptr<kxzel::DeviceInfo>&, const char* text, const char* signature,
+  using SessionFactoryMqt::SessionFactoryMqt;
+  u::Session* openSession(const std::shared_ptr<kxzel::DeviceInfo>& device, const char* text, const char* signature,
                           uint32_t attribute) override {
     ++opens;
-    return open_(text, signature, attribute);
+    return SessionFactoryMqt::openSession(device, text, signature, attribute);
   }
-  kxzel::IFpgaSessionTraditional* openTraditionalSession(const std::shared_ptr<kxzel::DeviceInfo>&) override {
+  kxzel::IFpgaSessionTraditional* openTraditionalSession(const std::shared_ptr<kxzel::DeviceInfo>& device) override {
     ++traditional;
-    return nullptr;
+    return SessionFactoryMqt::openTraditionalSession(device);
   }
   int opens = 0;
   int traditional = 0;
-
- private:
-  Open open_;
 };
 
 constexpr uint32_t kAsText = 0x40000000u;
@@ -100,7 +99,24 @@ class VersionedSessionTest : public kxfpgatest::FpgaFixture {
  protected:
   void SetUp() override {
     FpgaFixture::SetUp();
-    session_ = new FpgaSession(nullptr, &factory_);
+    // The fixture's device as the plug-in lists it; the fixture then works on the device's
+    // shared proxy and FPGA object, the ones the factory's sessions get.
+    kxfpgatest::publishFpgaProperties(sim_, "dev0");
+    kxerr_Status unbound = kxerr::freshStatus();
+    unbound.code = -52005;
+    library_ = std::make_unique<kxzel::QPxiLibrary>(unbound);
+    kxerr::releaseStatus(unbound);
+    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
+    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
+    manager_->refresh();
+    kxzel::DeviceInfoList devices;
+    uint64_t generation = 0;
+    manager_->getDevices(devices, generation);
+    ASSERT_EQ(devices.size(), 1u);
+    device_ = devices[0];
+    std::tie(proxy_, fpga_) = manager_->openDevice(path_);
+    factory_ = std::make_unique<CountingFactory>(manager_.get(), library_.get());
+    session_ = new FpgaSession(device_, factory_.get());
   }
   void TearDown() override {
     if (session_ != nullptr) session_->destroy();
@@ -122,12 +138,10 @@ class VersionedSessionTest : public kxfpgatest::FpgaFixture {
     return n;
   }
 
-  FixtureFactory factory_{[this](const char* text, const char* signature, uint32_t attribute) {
-    // As the plug-in's factory builds them: with the peer-to-peer endpoints of the bitfile.
-    return new u::SessionWithP2P(fpga_, proxy_, configurer_, checker_, attributes_,
-                                 std::make_shared<u::IoAccessorIoctl>(proxy_),
-                                 std::make_shared<kxzel::Bitfile>(text, false, true), signature, attribute);
-  }};
+  std::unique_ptr<kxzel::QPxiLibrary> library_;
+  std::unique_ptr<kxzel::PxiDeviceManager> manager_;
+  std::shared_ptr<kxzel::DeviceInfo> device_;
+  std::unique_ptr<CountingFactory> factory_;
   FpgaSession* session_ = nullptr;
 };
 
@@ -149,7 +163,7 @@ TEST_F(VersionedSessionTest, BoundaryKeepsTheStatusChain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (session_ != nullptr) session_->destroy();
-    session_ = new FpgaSession(nullptr, &factory_);
+    session_ = new FpgaSession(device_, factory_.get());
     if (c.opened) openDefault();
     model_.setRegister(path_, kRegister, 0x1234);
     Status status;
@@ -194,7 +208,7 @@ TEST_F(VersionedSessionTest, OpenCloneAndControl) {
   Status absent;
   session_->open("/nonexistent/fpgasess/bitfile.lvbitx", kxfpgatest::kSignature, 0, absent);
   EXPECT_EQ(absent.code, -63101);
-  EXPECT_EQ(factory_.opens, 0);
+  EXPECT_EQ(factory_->opens, 0);
 
   Status noSession;
   EXPECT_EQ(session_->clone(noSession), nullptr);
@@ -231,7 +245,7 @@ TEST_F(VersionedSessionTest, OpenCloneAndControl) {
   EXPECT_EQ(clone->openTraditionalSession(1, traditional), nullptr);
   EXPECT_EQ(traditional.code, -63193);
   clone->close(1, traditional);  // deleted whatever the status holds
-  EXPECT_EQ(factory_.traditional, 0);
+  EXPECT_EQ(factory_->traditional, 0);
 }
 
 TEST_F(VersionedSessionTest, SingleValuesKeepTheirBitsInTheLowWord) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kxzel/DeviceList.h"
+
 namespace kxzel {
 
 struct DeviceInfo {
@@ -18,14 +20,6 @@ struct DeviceInfo {
 constexpr uint32_t makeAddressWord(uint32_t bus, uint32_t device, uint32_t function) {
   return 0x10000000u | (bus << 16) | ((255u - device) << 8) | function;
 }
-
-// Told by the device manager after every refresh. The destructor comes last: the framework
-// calls this interface.
-class IChangeNotificationHandler {
- public:
-  virtual void notify() = 0;
-  virtual ~IChangeNotificationHandler() = default;
-};
 
 class ICallbackVoid {
  public:

@@ -101,6 +101,12 @@ class DeviceManagerPxiTemplate : public DeviceManagerTemplate<Proxy> {
     qpxiLibrary_ = library;
   }
 
+  // Opened by the plug-in before the first refresh: a library that loads but refuses its
+  // session fails the plug-in's start. Without an available library, nothing.
+  void openPxiSession() {
+    if (libraryAvailable()) pxiSession_ = std::make_unique<kxqpxi::Session>(0, qpxiLibrary_);
+  }
+
   bool hasChanged(uint64_t generation) override;
   void getDevices(DeviceInfoList& devices, uint64_t& generation) override;
 
