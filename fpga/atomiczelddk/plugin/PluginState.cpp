@@ -11,6 +11,7 @@
 
 #include "fpga/atomiczelddk/plugin/QPxiLibrary.h"
 #include "fpga/atomiczelddk/plugin/SessionFactoryMqt.h"
+#include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "fpga/atomiczelddk/user/alias/PluginAliasStack.h"
 #include "fpga/atomiczelddk/user/devicelist/DeviceList.h"
 #include "fpga/atomiczelddk/user/devicemanager/DeviceManager.h"
@@ -40,22 +41,7 @@ void setCode(nKXAPALS100::tStatus& status, int64_t code, uint32_t line) {
 
 // The exception being handled, as a code in `status`; the first matching kind wins.
 void catchLadder(nKXAPALS100::tStatus& status, uint32_t line) {
-  try {
-    throw;
-  } catch (const kxerr::ExceptionBase& error) {
-    kxerr::convertToApalStatus(error.status, status);
-    setCode(status, kxapalerr_softwareFaultAPALInternalUseOnly, line);
-  } catch (const std::bad_alloc&) {
-    setCode(status, kxapalerr_memoryFull, line);
-  } catch (const std::invalid_argument&) {
-    setCode(status, kxapalerr_invalidParameter, line);
-  } catch (const std::bad_cast&) {
-    setCode(status, kxapalerr_badCast, line);
-  } catch (const std::system_error&) {
-    setCode(status, kxapalerr_osFault, line);
-  } catch (...) {
-    setCode(status, kxapalerr_softwareFaultAPALInternalUseOnly, line);
-  }
+  catchToStatus(status, KXHAL_COMPONENT, kPluginSource, line);
 }
 
 int32_t resultOf(const nKXAPALS100::tStatus& status) { return static_cast<int32_t>(status.code); }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "kxzel/FpgaSessionTraditional.h"
 #include "fpga/atomiczelddk/user/session/FpgaSession.h"
 #include "platform/base/Sync.h"
@@ -35,22 +36,7 @@ void setCode(nKXAPALS100::tStatus& status, int64_t code, const char* source, uin
 
 // The exception being handled, as a code in `status`; the first matching kind wins.
 void catchLadder(nKXAPALS100::tStatus& status, const char* source, uint32_t line) {
-  try {
-    throw;
-  } catch (const kxerr::ExceptionBase& error) {
-    kxerr::convertToApalStatus(error.status, status);
-    setCode(status, kxapalerr_softwareFaultAPALInternalUseOnly, source, line);
-  } catch (const std::bad_alloc&) {
-    setCode(status, kxapalerr_memoryFull, source, line);
-  } catch (const std::invalid_argument&) {
-    setCode(status, kxapalerr_invalidParameter, source, line);
-  } catch (const std::bad_cast&) {
-    setCode(status, kxapalerr_badCast, source, line);
-  } catch (const std::system_error&) {
-    setCode(status, kxapalerr_osFault, source, line);
-  } catch (...) {
-    setCode(status, kxapalerr_softwareFaultAPALInternalUseOnly, source, line);
-  }
+  catchToStatus(status, KXAPAL_COMPONENT, source, line);
 }
 
 // A traditional session that is destroyed whatever happens.

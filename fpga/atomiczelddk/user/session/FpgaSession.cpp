@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "fpga/atomiczelddk/shared/Common.h"
 #include "fpga/atomiczelddk/shared/Type.h"
 #include "fpga/atomiczelddk/user/fpga/FpgaCodes.h"
@@ -62,22 +63,7 @@ enum Line : uint32_t {
 
 // The caught exception's code into the caller's status, first matching kind wins.
 void catchLadder(nKXAPALS100::tStatus& status, uint32_t line) {
-  try {
-    throw;
-  } catch (const kxerr::ExceptionBase& error) {
-    kxerr::convertToApalStatus(error.status, status);
-    setSessionCode(status, kSoftwareFault, line);
-  } catch (const std::bad_alloc&) {
-    setSessionCode(status, kMemoryFull, line);
-  } catch (const std::invalid_argument&) {
-    setSessionCode(status, kInvalidParameter, line);
-  } catch (const std::bad_cast&) {
-    setSessionCode(status, kBadCast, line);
-  } catch (const std::system_error&) {
-    setSessionCode(status, kSystemError, line);
-  } catch (...) {
-    setSessionCode(status, kSoftwareFault, line);
-  }
+  catchToStatus(status, KXAPAL_COMPONENT, kSessionSite, line);
 }
 
 

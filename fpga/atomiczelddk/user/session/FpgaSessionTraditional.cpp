@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "fpga/atomiczelddk/shared/Common.h"
 #include "fpga/atomiczelddk/shared/ReadWriteBlockHelpers.h"
 #include "fpga/atomiczelddk/user/fpga/FpgaCodes.h"
@@ -137,22 +138,7 @@ void setCode(nKXAPALS100::tStatus& status, int64_t code, uint32_t line) {
 
 // The caught exception's code into the caller's status, first matching kind wins.
 void catchLadder(nKXAPALS100::tStatus& status, uint32_t line) {
-  try {
-    throw;
-  } catch (const kxerr::ExceptionBase& error) {
-    kxerr::convertToApalStatus(error.status, status);
-    setCode(status, kSoftwareFault, line);
-  } catch (const std::bad_alloc&) {
-    setCode(status, kMemoryFull, line);
-  } catch (const std::invalid_argument&) {
-    setCode(status, kInvalidParameter, line);
-  } catch (const std::bad_cast&) {
-    setCode(status, kBadCast, line);
-  } catch (const std::system_error&) {
-    setCode(status, kSystemError, line);
-  } catch (...) {
-    setCode(status, kSoftwareFault, line);
-  }
+  catchToStatus(status, KXAPAL_COMPONENT, kTraditionalSite, line);
 }
 
 }  // namespace
