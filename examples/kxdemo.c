@@ -18,30 +18,9 @@
 #include "reservation.h"
 #include "rfplat.h"
 
-static int failures = 0;
-
-static int32_t step(const char* what, int32_t code) {
-  printf("%-46s %s (%d)\n", what, code < 0 ? "FAILED" : "ok", code);
-  if (code < 0) ++failures;
-  return code;
-}
-
-/* The status record a C caller hands to the status-pointer functions. */
-static bool growJson(kxerr_Status* status, uint32_t capacity) {
-  if (capacity == 0) {
-    free(status->json);
-    status->json = NULL;
-    status->capacity = 0;
-    return true;
-  }
-  if (status->json != NULL && capacity <= status->capacity) return true;
-  char* grown = realloc(status->json, capacity);
-  if (grown == NULL) return false;
-  if (status->json == NULL) grown[0] = '\0';
-  status->json = grown;
-  status->capacity = capacity;
-  return true;
-}
+/* The width of the step column. */
+#define KXDEMO_STEP_WIDTH 46
+#include "kxdemo_steps.h"
 
 /* clang-format off */
 #define FUNCTIONS(X)                                                                              \
@@ -58,12 +37,7 @@ FUNCTIONS(DECLARE)
 
 static bool lookUp(void* lib) {
   bool all = true;
-#define LOOKUP(name)                                                \
-  *(void**)(&p_##name) = dlsym(lib, #name);                         \
-  if (p_##name == NULL) {                                           \
-    fprintf(stderr, "libkx7402hal.so does not export %s\n", #name); \
-    all = false;                                                    \
-  }
+#define LOOKUP(name) all = lookUpName(lib, "libkx7402hal.so", #name, (void**)&p_##name) && all;
   FUNCTIONS(LOOKUP)
 #undef LOOKUP
   return all;
@@ -88,12 +62,7 @@ int main(void) {
 
   /* The driver's descriptor of the module; backslashes of the path escaped for JSON. */
   char escapedPath[512];
-  size_t n = 0;
-  for (const char* c = devicePath; *c != '\0' && n + 2 < sizeof escapedPath; ++c) {
-    if (*c == '\\' || *c == '"') escapedPath[n++] = '\\';
-    escapedPath[n++] = *c;
-  }
-  escapedPath[n] = '\0';
+  escapeJson(devicePath, escapedPath, sizeof escapedPath);
   char descriptor[1024];
   snprintf(
       descriptor, sizeof descriptor,
@@ -176,11 +145,10 @@ int main(void) {
   }
 
   p_device_close(device);
-  printf("%-46s done\n", "device_close");
+  printf("%-*s done\n", KXDEMO_STEP_WIDTH, "device_close");
 
 unload:
   dlclose(lib);
   kxdemo_tearDownModule();
-  printf("\n%s\n", failures == 0 ? "every step succeeded" : "some steps failed");
-  return failures == 0 ? 0 : 1;
+  return finish();
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fpga/DiscoverySupport.h"
 #include "fpga/atomiczelddk/jsonconfig/Configuration.h"
 #include "fpga/atomiczelddk/jsonconfig/DeviceIterator.h"
+#include "kxzel/DeviceList.h"
 
 namespace kxaliastest {
 
@@ -17,6 +21,21 @@ constexpr const char* kAliasDir = "/var/local/quorvex/MQT/KX-7402/zel";
 constexpr const char* kAliasFile = "/var/local/quorvex/MQT/KX-7402/zel/mqtzel.config";
 const std::string kTokenA = "Model=KX PXIe-7402;Chassis=1;Slot=2";
 const std::string kTokenB = "Model=KX PXIe-7402;Chassis=1;Slot=3";
+
+// Polls `done` for up to five seconds.
+inline bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// The alias manager's table follows the alias file on the change watcher's thread: a
+// table read there just before a commit may stand until the commit's own notice arrives.
+inline bool aliasBecomes(kxzel::IDevice& device, const std::string& expected) {
+  return eventually([&] {
+    const char* alias = device.getAlias();
+    return alias != nullptr && expected == alias;
+  });
+}
 
 // Present devices given by their tokens only.
 class ScriptedIterator : public kxjsonconfig::DeviceIteratorInterface {

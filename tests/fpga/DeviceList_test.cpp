@@ -27,6 +27,8 @@
 
 namespace {
 
+using kxaliastest::aliasBecomes;
+using kxaliastest::eventually;
 using kxaliastest::kAliasDir;
 using kxaliastest::kTokenA;
 using kxaliastest::kTokenB;
@@ -138,20 +140,6 @@ class CountingListener : public kxzel::IChangeNotificationHandler {
   std::atomic<int> count{0};
 };
 
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
-
-// The alias manager's table follows the alias file on the change watcher's thread: a
-// table read there just before a commit may stand until the commit's own notice arrives.
-bool aliasBecomes(kxzel::IDevice& device, const std::string& expected) {
-  return eventually([&] {
-    const char* alias = device.getAlias();
-    return alias != nullptr && expected == alias;
-  });
-}
-
 // Two placed devices, the manager, the alias stack and a list over them.
 class DeviceListFixture : public kxfpgatest::DiscoveryFixture {
  protected:
@@ -165,12 +153,7 @@ class DeviceListFixture : public kxfpgatest::DiscoveryFixture {
     kxqpxisim::addDevice(3, 0, 0, 1, 2);
     kxqpxisim::addDevice(4, 0, 0, 1, 3);
     sim_.makeDirectories(kAliasDir);
-    kxerr_Status bound = kxerr::freshStatus();
-    library_ = std::make_unique<kxzel::QPxiLibrary>(bound);
-    kxerr::releaseStatus(bound);
-    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
-    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-    manager_->refresh();
+    kxfpgatest::startPxiManager(0, library_, manager_);
     aliases_ = std::make_unique<kxzel::PluginAliasStack>(
         *manager_, &atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
     list_ = std::make_unique<kxzel::DeviceList>(manager_.get(), &factory_, &aliases_->aliasManager());

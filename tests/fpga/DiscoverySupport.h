@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "fpga/atomiczelddk/user/devicemanager/DeviceManager.h"
 #include "platform/error/Exception.h"
 #include "standins/driver/SimDriver.h"
 #include "standins/driver/SimDriverTables.h"
@@ -83,6 +85,28 @@ class DiscoveryFixture : public ::testing::Test {
   kxsim::SimDriver sim_;
   kxsim::SimFpgaDevice model_{sim_};
 };
+
+// The query library bound with `code` (0: bound; -52005: bound to nothing) and the PXI device
+// manager of the FPGA class over it, refreshed.
+inline void startPxiManager(int32_t code, std::unique_ptr<kxzel::QPxiLibrary>& library,
+                            std::unique_ptr<kxzel::PxiDeviceManager>& manager) {
+  kxerr_Status bound = kxerr::freshStatus();
+  bound.code = code;
+  library = std::make_unique<kxzel::QPxiLibrary>(bound);
+  kxerr::releaseStatus(bound);
+  manager = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
+  manager->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library.get());
+  manager->refresh();
+}
+
+// The manager's one device.
+inline void onlyDevice(kxzel::PxiDeviceManager& manager, std::shared_ptr<kxzel::DeviceInfo>& device) {
+  kxzel::DeviceInfoList devices;
+  uint64_t generation = 0;
+  manager.getDevices(devices, generation);
+  ASSERT_EQ(devices.size(), 1u);
+  device = devices[0];
+}
 
 // The code of the kxerr::Exception a call throws; 0 when it returns.
 template <class F>

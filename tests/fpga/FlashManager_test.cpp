@@ -17,30 +17,14 @@ namespace {
 
 using kxfpgatest::codeOf;
 using kxfpgatest::detailOf;
-using kxfpgatest::Zel;
 
-class FlashManagerTest : public ::testing::Test {
+class FlashManagerTest : public kxfpgatest::FpgaDeviceFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kxsim::interposerReached());
-    kxsim::registerDriverTables();
-    path_ = sim_.addSimulatedInterface("dev0", "varn_atomiczelddkmqt", "0", kxsim::kSimFpgaDeviceFileSize);
-    proxy_ = Zel::create(path_);
+    ASSERT_NO_FATAL_FAILURE(FpgaDeviceFixture::SetUp());
     flash_ = std::make_unique<kxzel::FlashManager>(proxy_);
   }
 
-  std::vector<kxsim::CallRecord> callsOf(uint8_t method) const {
-    std::vector<kxsim::CallRecord> out;
-    for (const kxsim::CallRecord& call : sim_.calls()) {
-      if (call.interfaceId == 0x83 && call.method == method) out.push_back(call);
-    }
-    return out;
-  }
-
-  kxsim::SimDriver sim_;
-  kxsim::SimFpgaDevice model_{sim_};
-  std::string path_;
-  std::shared_ptr<Zel> proxy_;
   std::unique_ptr<kxzel::FlashManager> flash_;
 };
 

@@ -99,13 +99,38 @@ inline std::shared_ptr<kxzel::Bitfile> makeBitfile(const BitfileText& text = Bit
   return std::make_shared<kxzel::Bitfile>(text.text().c_str(), false, true);
 }
 
-class FpgaFixture : public ::testing::Test {
+// Driver calls of one 0x83 method in the log, in order.
+inline std::vector<kxsim::CallRecord> driverCallsOf(const kxsim::SimDriver& sim, uint8_t method) {
+  std::vector<kxsim::CallRecord> out;
+  for (const kxsim::CallRecord& call : sim.calls()) {
+    if (call.interfaceId == 0x83 && call.method == method) out.push_back(call);
+  }
+  return out;
+}
+
+// One simulated device file and its open proxy.
+class FpgaDeviceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kxsim::interposerReached());
     kxsim::registerDriverTables();
     path_ = sim_.addSimulatedInterface("dev0", "varn_atomiczelddkmqt", "0", kxsim::kSimFpgaDeviceFileSize);
     proxy_ = Zel::create(path_);
+  }
+
+  std::vector<kxsim::CallRecord> callsOf(uint8_t method) const { return driverCallsOf(sim_, method); }
+
+  kxsim::SimDriver sim_;
+  kxsim::SimFpgaDevice model_{sim_};
+  std::string path_;
+  std::shared_ptr<Zel> proxy_;
+};
+
+// The device's FPGA object too, with the bitfile's control and interrupt-status registers.
+class FpgaFixture : public FpgaDeviceFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FpgaDeviceFixture::SetUp());
     fpga_ = std::make_shared<kxzel::user::Fpga>(proxy_, std::make_unique<kxzel::FifoFactory>(proxy_));
     const std::shared_ptr<kxzel::Bitfile> probe = bitfile();
     control_ = probe->getBaseAddress() + static_cast<uint32_t>(probe->getViControlOffset());
@@ -123,19 +148,6 @@ class FpgaFixture : public ::testing::Test {
                                                   signature, flags);
   }
 
-  // Driver calls of one 0x83 method in the log, in order.
-  std::vector<kxsim::CallRecord> callsOf(uint8_t method) const {
-    std::vector<kxsim::CallRecord> out;
-    for (const kxsim::CallRecord& call : sim_.calls()) {
-      if (call.interfaceId == 0x83 && call.method == method) out.push_back(call);
-    }
-    return out;
-  }
-
-  kxsim::SimDriver sim_;
-  kxsim::SimFpgaDevice model_{sim_};
-  std::string path_;
-  std::shared_ptr<Zel> proxy_;
   std::shared_ptr<kxzel::user::Fpga> fpga_;
   std::shared_ptr<FakeAttributes> attributes_ = std::make_shared<FakeAttributes>();
   std::shared_ptr<FakeConfigurer> configurer_ = std::make_shared<FakeConfigurer>();

@@ -26,10 +26,12 @@
 
 namespace {
 
+using kxaliastest::aliasBecomes;
+using kxaliastest::eventually;
+using kxaliastest::kTokenA;
+using kxaliastest::kTokenB;
 using Status = nKXAPALS100::tStatus;
 
-const std::string kTokenA = "Model=KX PXIe-7402;Chassis=1;Slot=2";
-const std::string kTokenB = "Model=KX PXIe-7402;Chassis=1;Slot=3";
 constexpr uint32_t kRegister = 0x100;  // "Count"
 constexpr uint32_t kToHost = 1;        // U16, target to host
 constexpr uint32_t kPeer = 2;
@@ -51,19 +53,6 @@ class RecordingListener : public kxzel::IChangeNotificationHandler {
   std::mutex mutex_;
   std::vector<std::thread::id> threads_;
 };
-
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
-
-// The alias table follows the alias file on the change watcher's thread.
-bool aliasBecomes(kxzel::IDevice& device, const std::string& expected) {
-  return eventually([&] {
-    const char* alias = device.getAlias();
-    return alias != nullptr && expected == alias;
-  });
-}
 
 class PluginHarness : public kxplugintest::PluginFixture {
  protected:

@@ -10,6 +10,7 @@
 
 #include "fpga/BitfileFixture.h"
 #include "fpga/DiscoverySupport.h"
+#include "fpga/FpgaSessionSupport.h"
 #include "fpga/atomiczelddk/plugin/BitfileMqt.h"
 #include "fpga/atomiczelddk/plugin/PersonalityConfigurerMqt.h"
 #include "fpga/atomiczelddk/plugin/SessionFactoryMqt.h"
@@ -22,9 +23,9 @@ namespace {
 using atomiczelhal::BitfileMqt;
 using kxfpgatest::BitfileText;
 using kxfpgatest::discoveryCodeOf;
+using kxfpgatest::kSignature;
 
 constexpr int32_t kIncompatible = -1074100460;
-constexpr const char* kSignature = "0123456789abcdef0011223344556677";
 const std::string kVrk = "KxVrk_60565a69600149069007a119fa3bc8eb";
 
 std::string vrk(const std::string& content) { return "<" + kVrk + ">" + content + "</" + kVrk + ">"; }
@@ -142,18 +143,8 @@ class SessionFactoryTest : public kxfpgatest::DiscoveryFixture {
     const auto probe = std::make_shared<kxzel::Bitfile>(BitfileText().text().c_str(), false, true);
     model_.setControlRegister(path_,
                               probe->getBaseAddress() + static_cast<uint32_t>(probe->getViControlOffset()));
-    kxerr_Status absent = kxerr::freshStatus();
-    absent.code = -52005;  // bound to nothing
-    library_ = std::make_unique<kxzel::QPxiLibrary>(absent);
-    kxerr::releaseStatus(absent);
-    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
-    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-    manager_->refresh();
-    kxzel::DeviceInfoList devices;
-    uint64_t generation = 0;
-    manager_->getDevices(devices, generation);
-    ASSERT_EQ(devices.size(), 1u);
-    device_ = devices[0];
+    kxfpgatest::startPxiManager(-52005, library_, manager_);
+    ASSERT_NO_FATAL_FAILURE(kxfpgatest::onlyDevice(*manager_, device_));
     factory_ = std::make_unique<atomiczelhal::SessionFactoryMqt>(manager_.get(), library_.get());
   }
 
@@ -163,10 +154,7 @@ class SessionFactoryTest : public kxfpgatest::DiscoveryFixture {
   }
 
   std::vector<kxsim::CallRecord> callsOf(uint8_t method) const {
-    std::vector<kxsim::CallRecord> out;
-    for (const kxsim::CallRecord& call : sim_.calls())
-      if (call.interfaceId == 0x83 && call.method == method) out.push_back(call);
-    return out;
+    return kxfpgatest::driverCallsOf(sim_, method);
   }
 
   template <class T>

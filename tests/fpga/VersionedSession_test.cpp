@@ -102,18 +102,8 @@ class VersionedSessionTest : public kxfpgatest::FpgaFixture {
     // The fixture's device as the plug-in lists it; the fixture then works on the device's
     // shared proxy and FPGA object, the ones the factory's sessions get.
     kxfpgatest::publishFpgaProperties(sim_, "dev0");
-    kxerr_Status unbound = kxerr::freshStatus();
-    unbound.code = -52005;
-    library_ = std::make_unique<kxzel::QPxiLibrary>(unbound);
-    kxerr::releaseStatus(unbound);
-    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
-    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-    manager_->refresh();
-    kxzel::DeviceInfoList devices;
-    uint64_t generation = 0;
-    manager_->getDevices(devices, generation);
-    ASSERT_EQ(devices.size(), 1u);
-    device_ = devices[0];
+    kxfpgatest::startPxiManager(-52005, library_, manager_);
+    ASSERT_NO_FATAL_FAILURE(kxfpgatest::onlyDevice(*manager_, device_));
     std::tie(proxy_, fpga_) = manager_->openDevice(path_);
     factory_ = std::make_unique<CountingFactory>(manager_.get(), library_.get());
     session_ = new FpgaSession(device_, factory_.get());

@@ -10,35 +10,14 @@
 #include "RFConfigV1.h"
 #include "module/device/DeviceTestSupport.h"
 #include "standins/modulehal/ModuleHalControl.h"
+#include "system/SystemOverModule.h"
 
 namespace {
 
 constexpr uint8_t kRFInterface = 0x57;
 
-class ConfigOverModule : public devtest::DeviceFixture {
+class ConfigOverModule : public systest::SystemOverModule {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
-    system_ = dlopen("libkx6917hal.so", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(system_, nullptr) << dlerror();
-    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
-    baseband_->reset();
-  }
-  void TearDown() override {
-    if (systemDevice_ != nullptr) fn<decltype(&device_close)>("device_close")(systemDevice_);
-    DeviceFixture::TearDown();
-  }
-  template <class F>
-  F fn(const char* name) {
-    F f = reinterpret_cast<F>(dlsym(system_, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  std::string systemDescriptor() const {
-    devtest::Members m = members();
-    m["bb"] = "{\"resourceName\":\"BB1\"}";
-    return devtest::toJson(m);
-  }
   void* openRF() {
     EXPECT_EQ(fn<decltype(&device_open)>("device_open")(systemDescriptor().c_str(), "ai/0", &systemDevice_), 0);
     void* context = nullptr;
@@ -53,10 +32,6 @@ class ConfigOverModule : public devtest::DeviceFixture {
       if (c.interfaceId == kRFInterface) out.push_back(c);
     return out;
   }
-
-  void* system_ = nullptr;
-  void* systemDevice_ = nullptr;
-  std::unique_ptr<kxmodsim::Control> baseband_;
 };
 
 TEST_F(ConfigOverModule, GainsReachTheDriverAndTheStandIn) {

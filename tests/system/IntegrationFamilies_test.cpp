@@ -13,44 +13,22 @@
 #include "rfplat.h"
 #include "settingsHal.h"
 #include "standins/modulehal/ModuleHalControl.h"
+#include "system/SystemOverModule.h"
 #include "varnLo.h"
 
 namespace {
 
-class SystemFamiliesOverModule : public devtest::DeviceFixture {
+class SystemFamiliesOverModule : public systest::SystemOverModule {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
-    system_ = dlopen("libkx6917hal.so", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(system_, nullptr) << dlerror();
-    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
-    baseband_->reset();
+    ASSERT_NO_FATAL_FAILURE(SystemOverModule::SetUp());
     rfPlatform_->setModuleRevision(2, 1);
-  }
-  void TearDown() override {
-    if (systemDevice_ != nullptr) fn<decltype(&device_close)>("device_close")(systemDevice_);
-    DeviceFixture::TearDown();
-  }
-  template <class F>
-  F fn(const char* name) {
-    F f = reinterpret_cast<F>(dlsym(system_, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  std::string systemDescriptor() const {
-    devtest::Members m = members();
-    m["bb"] = "{\"resourceName\":\"BB1\"}";
-    return devtest::toJson(m);
   }
   void* systemContext(uint32_t kind) {
     void* c = nullptr;
     EXPECT_EQ(fn<decltype(&device_getContext)>("device_getContext")(systemDevice_, kind, 0, &c), 0);
     return c;
   }
-
-  void* system_ = nullptr;
-  void* systemDevice_ = nullptr;
-  std::unique_ptr<kxmodsim::Control> baseband_;
 };
 
 // The module's older serial-number function reaches the module's own newer one, which asks

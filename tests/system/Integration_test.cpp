@@ -6,35 +6,24 @@
 #include "families/dataaccess/DataAccessHALInterface.h"
 #include "module/device/DeviceTestSupport.h"
 #include "standins/modulehal/ModuleHalControl.h"
+#include "system/SystemOverModule.h"
 
 namespace {
 
-class SystemOverModule : public devtest::DeviceFixture {
+class SystemOverModule : public systest::SystemOverModule {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
-    system_ = dlopen("libkx6917hal.so", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(system_, nullptr) << dlerror();
-    open_ = reinterpret_cast<decltype(open_)>(dlsym(system_, "device_open"));
-    getContext_ = reinterpret_cast<decltype(getContext_)>(dlsym(system_, "device_getContext"));
-    close_ = reinterpret_cast<decltype(close_)>(dlsym(system_, "device_close"));
-    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
-    baseband_->reset();
+    ASSERT_NO_FATAL_FAILURE(systest::SystemOverModule::SetUp());
+    open_ = fn<decltype(open_)>("device_open");
+    getContext_ = fn<decltype(getContext_)>("device_getContext");
+    close_ = fn<decltype(close_)>("device_close");
     // The factory asks whether the daughtercard is fitted.
     rfPlatform_->setModuleRevision(2, 1);
   }
 
-  std::string systemDescriptor() const {
-    devtest::Members m = members();
-    m["bb"] = "{\"resourceName\":\"BB1\"}";
-    return devtest::toJson(m);
-  }
-
-  void* system_ = nullptr;
   decltype(&::device_open) open_ = nullptr;
   decltype(&::device_getContext) getContext_ = nullptr;
   decltype(&::device_close) close_ = nullptr;
-  std::unique_ptr<kxmodsim::Control> baseband_;
 };
 
 TEST_F(SystemOverModule, OpenContextsClose) {

@@ -17,6 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using listmodehal::CompositeListModeHALSession;
+using systest::FakeRouting;
 using listmodehal::ListModeHALInterface;
 
 constexpr int32_t kSoftwareFault = -1074097800;
@@ -78,29 +79,6 @@ class FakeListMode : public ListModeHALInterface {
   }
   std::string name_;
   Lines& journal_;
-};
-
-// One module's routing: terminal names "<name>/<id>", staged routes journalled.
-class FakeRouting : public routinghal::RoutingHALInterface {
- public:
-  FakeRouting(std::string name, Lines& journal) : name_(std::move(name)), journal_(journal) {}
-  void sendMessage(uint32_t message) override { journal_.push_back(name_ + ".sendMessage " + std::to_string(message)); }
-  void deployImportSignal(uint32_t, const char*) override { journal_.push_back(name_ + ".import"); }
-  void deployExportSignal(uint32_t, const char*) override { journal_.push_back(name_ + ".export"); }
-  void deployInternalSignal(const char* source, const char* destination) override {
-    journal_.push_back(name_ + ".internal " + source + " -> " + destination);
-  }
-  const char* getTerminalName(uint32_t id) override {
-    journal_.push_back(name_ + ".name " + std::to_string(id));
-    // Reused for every answer, as a member's text may be.
-    text_ = name_ + "/" + std::to_string(id);
-    return text_.c_str();
-  }
-
- private:
-  std::string name_;
-  Lines& journal_;
-  std::string text_;
 };
 
 class Composite : public ::testing::Test {

@@ -28,12 +28,6 @@ class ListModeExternalLo : public systest::StandinSystem {
     fn<decltype(&listmode_close)>("listmode_close")(list_);
     StandinSystem::TearDown();
   }
-  template <class F>
-  F fn(const char* name) {
-    F f = reinterpret_cast<F>(dlsym(x_.lib, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
   int32_t control(int32_t m) {
     return fn<decltype(&listmode_sendExternalDeviceListCompileControlMessage)>(
         "listmode_sendExternalDeviceListCompileControlMessage")(list_, m);
@@ -46,10 +40,7 @@ class ListModeExternalLo : public systest::StandinSystem {
 
 TEST_F(ListModeExternalLo, SchemeOneCompileBuildsTheLoList) {
   uint32_t ticket = 0;
-  ASSERT_EQ(fn<decltype(&listmode_createConfigurationList)>("listmode_createConfigurationList")(list_, &ticket), 0);
-  const int32_t scheme = 1;
-  ASSERT_EQ(fn<decltype(&listmode_deployCompositeListModeScheme)>("listmode_deployCompositeListModeScheme")(list_, &scheme), 0);
-  ASSERT_EQ(fn<decltype(&listmode_startCommitSnooping)>("listmode_startCommitSnooping")(list_, ticket), 0);
+  ASSERT_NO_FATAL_FAILURE(systest::startSchemeOneList(x_.lib, list_, &ticket));
   auto message = fn<decltype(&listmode_sendMessage)>("listmode_sendMessage");
 
   ASSERT_EQ(control(3), 0);

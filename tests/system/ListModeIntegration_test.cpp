@@ -13,27 +13,24 @@
 #include "standins/kxfpga/KxFpgaControl.h"
 #include "standins/modulehal/ModuleHalControl.h"
 #include "standins/roco/RoCoControl.h"
+#include "system/SystemOverModule.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 constexpr uint8_t kListModeInterface = 0x52;
 
-class ListModeOverModule : public devtest::DeviceFixture {
+class ListModeOverModule : public systest::SystemOverModule {
  protected:
   void SetUp() override {
     kxrocosim::reset();
-    ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
-    system_ = dlopen("libkx6917hal.so", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(system_, nullptr) << dlerror();
-    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
-    baseband_->reset();
+    ASSERT_NO_FATAL_FAILURE(SystemOverModule::SetUp());
     rfPlatform_->setModuleRevision(2, 1);
     kxfpgasim::addFifo("list mode.acq.fifo 0");
-    ASSERT_EQ(fn<decltype(&device_open)>("device_open")(descriptor().c_str(), "ai/0", &device_), 0);
-    ASSERT_EQ(fn<decltype(&listmode_open)>("listmode_open")(descriptor().c_str(), nullptr, &list_), 0);
+    ASSERT_EQ(fn<decltype(&device_open)>("device_open")(systemDescriptor().c_str(), "ai/0", &systemDevice_), 0);
+    ASSERT_EQ(fn<decltype(&listmode_open)>("listmode_open")(systemDescriptor().c_str(), nullptr, &list_), 0);
     kxerr_Status status{};
-    fn<decltype(&routinghal_open)>("routinghal_open")(descriptor().c_str(), nullptr, &routing_, &status);
+    fn<decltype(&routinghal_open)>("routinghal_open")(systemDescriptor().c_str(), nullptr, &routing_, &status);
     ASSERT_EQ(status.code, 0);
     baseband_->clearJournal();
     sim_.clearCalls();
@@ -42,19 +39,7 @@ class ListModeOverModule : public devtest::DeviceFixture {
   void TearDown() override {
     if (list_ != nullptr) fn<decltype(&listmode_close)>("listmode_close")(list_);
     if (routing_ != nullptr) fn<decltype(&routinghal_close)>("routinghal_close")(routing_);
-    if (device_ != nullptr) fn<decltype(&device_close)>("device_close")(device_);
-    DeviceFixture::TearDown();
-  }
-  template <class F>
-  F fn(const char* name) {
-    F f = reinterpret_cast<F>(dlsym(system_, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  std::string descriptor() const {
-    devtest::Members m = members();
-    m["bb"] = "{\"resourceName\":\"BB1\"}";
-    return devtest::toJson(m);
+    SystemOverModule::TearDown();
   }
   // The baseband's calls of a family, names only.
   Lines basebandCalls(const std::string& prefix) {
@@ -74,11 +59,8 @@ class ListModeOverModule : public devtest::DeviceFixture {
     return methods;
   }
 
-  void* system_ = nullptr;
-  void* device_ = nullptr;
   void* list_ = nullptr;
   void* routing_ = nullptr;
-  std::unique_ptr<kxmodsim::Control> baseband_;
 };
 
 // Scheme 1 recorded on both modules: the route from the baseband's list event to the LO/IF
@@ -86,10 +68,7 @@ class ListModeOverModule : public devtest::DeviceFixture {
 // the LO/IF engine starts first and stops last.
 TEST_F(ListModeOverModule, RecordsAndPlaysOnBothModules) {
   uint32_t ticket = 0;
-  ASSERT_EQ(fn<decltype(&listmode_createConfigurationList)>("listmode_createConfigurationList")(list_, &ticket), 0);
-  const int32_t scheme = 1;
-  ASSERT_EQ(fn<decltype(&listmode_deployCompositeListModeScheme)>("listmode_deployCompositeListModeScheme")(list_, &scheme), 0);
-  ASSERT_EQ(fn<decltype(&listmode_startCommitSnooping)>("listmode_startCommitSnooping")(list_, ticket), 0);
+  ASSERT_NO_FATAL_FAILURE(systest::startSchemeOneList(system_, list_, &ticket));
   auto message = fn<decltype(&listmode_sendMessage)>("listmode_sendMessage");
   ASSERT_EQ(message(list_, ticket, 0), 0);
   EXPECT_TRUE(kxrocosim::callLog().empty());  // staged only

@@ -10,33 +10,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class FakeRouting : public routinghal::RoutingHALInterface {
- public:
-  FakeRouting(std::string name, Lines& journal) : name_(std::move(name)), journal_(journal) {}
-  int32_t failSend = 0;
-  void sendMessage(uint32_t message) override {
-    journal_.push_back(name_ + ".sendMessage " + std::to_string(message));
-    if (failSend != 0) kxerr::throwAtSite(failSend, KXERR_SITE("member", kxapalerr_invalidParameter));
-  }
-  void deployImportSignal(uint32_t id, const char* source) override {
-    journal_.push_back(name_ + ".import " + std::to_string(id) + " " + source);
-  }
-  void deployExportSignal(uint32_t id, const char* destinations) override {
-    journal_.push_back(name_ + ".export " + std::to_string(id) + " " + destinations);
-  }
-  void deployInternalSignal(const char*, const char*) override { journal_.push_back(name_ + ".internal"); }
-  const char* getTerminalName(uint32_t id) override {
-    journal_.push_back(name_ + ".name " + std::to_string(id));
-    text_ = name_ + "/" + std::to_string(id);
-    return text_.c_str();
-  }
-
- private:
-  std::string name_;
-  Lines& journal_;
-  std::string text_;
-};
+using systest::FakeRouting;
 
 class RoutingComposite : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
-// The system HAL loaded by name as an instrument driver loads it, and the stand-ins of both
-// module HALs it loads, reached through their control functions.
+// The system HAL loaded by name as an instrument driver loads it, its exports looked up by
+// name, and the stand-ins of both module HALs it loads, reached through their control functions.
 #pragma once
 
 #include <dlfcn.h>
@@ -10,9 +10,33 @@
 
 #include "device.h"
 #include "families/dataaccess/DataAccessHALInterface.h"
+#include "listmode.h"
 #include "standins/modulehal/ModuleHalControl.h"
 
 namespace systest {
+
+// The export `name` of `lib`; a missing one fails the test.
+template <class F>
+F exported(void* lib, const char* name) {
+  F f = reinterpret_cast<F>(dlsym(lib, name));
+  EXPECT_NE(f, nullptr) << name;
+  return f;
+}
+
+// A configuration list created on `list` (its ticket in *ticket), scheme 1 deployed and commit
+// snooping started, through the exports of `lib`.
+inline void startSchemeOneList(void* lib, void* list, uint32_t* ticket) {
+  ASSERT_EQ(exported<decltype(&listmode_createConfigurationList)>(lib, "listmode_createConfigurationList")(
+                list, ticket),
+            0);
+  const int32_t scheme = 1;
+  ASSERT_EQ(exported<decltype(&listmode_deployCompositeListModeScheme)>(
+                lib, "listmode_deployCompositeListModeScheme")(list, &scheme),
+            0);
+  ASSERT_EQ(
+      exported<decltype(&listmode_startCommitSnooping)>(lib, "listmode_startCommitSnooping")(list, *ticket),
+      0);
+}
 
 struct SystemExports {
   decltype(&::device_open) device_open = nullptr;
@@ -64,6 +88,10 @@ class StandinSystem : public ::testing::Test {
       }
   }
   uint32_t handlesOpen() const { return baseband_->openHandles(nullptr) + loIf_->openHandles(nullptr); }
+  template <class F>
+  F fn(const char* name) {
+    return exported<F>(x_.lib, name);
+  }
 
   SystemExports x_;
   std::unique_ptr<kxmodsim::Control> baseband_;

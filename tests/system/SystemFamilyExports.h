@@ -21,12 +21,6 @@ class FamilySystem : public StandinSystem {
     loIf_->addPolicy("C", 23, nullptr, 0);
     ASSERT_EQ(open(descriptor("u1"), "ai/0", &device_), 0);
   }
-  template <class F>
-  F fn(const char* name) {
-    F f = reinterpret_cast<F>(dlsym(x_.lib, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
   void* context(uint32_t kind) {
     void* c = nullptr;
     EXPECT_EQ(x_.device_getContext(device_, kind, 0, &c), 0);
