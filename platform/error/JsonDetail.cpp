@@ -552,6 +552,10 @@ char* kxerr_jsonAddUInt(char* cursor, const char* key, unsigned value, kxerr_Jso
   return addItem(cursor, key, ValuePiece{t.start, t.length, false}, grow);
 }
 
+char* kxerr_jsonAddUIntRetry(char* cursor, const char* key, unsigned value, kxerr_JsonGrowCallback grow) {
+  return kxerr_jsonAddUInt(cursor, key, value, grow);
+}
+
 char* kxerr_jsonAddULong(char* cursor, const char* key, unsigned long value, kxerr_JsonGrowCallback grow) {
   NumberText t;
   formatUnsigned(t, value, false);

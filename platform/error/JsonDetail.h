@@ -81,6 +81,7 @@ char* kxerr_jsonAddString(char* cursor, const char* key, const char* value, kxer
 char* kxerr_jsonAddStringRetry(char* cursor, const char* key, const char* value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddInt(char* cursor, const char* key, int value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddUInt(char* cursor, const char* key, unsigned value, kxerr_JsonGrowCallback grow);
+char* kxerr_jsonAddUIntRetry(char* cursor, const char* key, unsigned value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddULong(char* cursor, const char* key, unsigned long value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddBool(char* cursor, const char* key, bool value, kxerr_JsonGrowCallback grow);
 char* kxerr_jsonAddRaw(char* cursor, const char* key, const char* json, kxerr_JsonGrowCallback grow);

@@ -257,9 +257,10 @@ TEST(JsonWriters, OpenAndCloseContainers) {
   c = kxerr_jsonAddUInt(c, "u", 7, noGrow);
   c = kxerr_jsonAddULong(c, "ul", 8, noGrow);
   c = kxerr_jsonAddStringRetry(c, "s", "t", noGrow);
+  c = kxerr_jsonAddUIntRetry(c, "ur", 4294967295u, noGrow);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(b.text(),
-            R"({"internal_error":{"api":"errno","code":-2},"list":[{"ok":true}],"u":7,"ul":8,"s":"t"})");
+            R"({"internal_error":{"api":"errno","code":-2},"list":[{"ok":true}],"u":7,"ul":8,"s":"t","ur":4294967295})");
   EXPECT_EQ(*c, '}');
 }
 
