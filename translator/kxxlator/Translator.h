@@ -14,8 +14,6 @@ using Allocator = ::kxxlator_Allocator;
 static_assert(sizeof(Translator) == 32, "the public part is 32 bytes");
 
 constexpr uint32_t kTranslatorStructSize = 32;
-// The script's answer to a detail format it does not write.
-constexpr int32_t kUnsupportedFormat = -52029;
 
 using TranslatorFactory = Translator* (*)(const char* name, const char* registrationInfo,
                                           kxerr_Status* status);

@@ -33,7 +33,6 @@ class DeviceEntry {
   DeviceEntry(std::string token, cJSON* persistent, cJSON* runtime)
       : token_(std::move(token)), persistent_(persistent), runtime_(runtime) {}
 
-  const std::string& getToken() const { return token_; }
   cJSON* getJson(int32_t kind) const;
   std::optional<std::string> getStringAttribute(const char* name, int32_t kind) const;
   std::optional<bool> getBoolAttribute(const char* name, int32_t kind) const;

@@ -119,7 +119,6 @@ class Fifo : public IFifo, public NamedFifo, private kxhtl::NonCopyableT<Fifo> {
   void detachClient(uint64_t client) override;
 
   bool isStarted() const { return started_; }
-  size_t clientCount() const { return clients_.size(); }
 
   // One access on the caller's stack, run by the timed access.
   class IFifoAccessOperation {
@@ -154,7 +153,6 @@ class Fifo : public IFifo, public NamedFifo, private kxhtl::NonCopyableT<Fifo> {
   bool regionsOutstanding() const;
   bool regionTableFullForNextAcquire();
   void addClient(uint64_t client);
-  void stopOrReset();
 
   std::shared_ptr<FifoInterface> fifoInterface_;
   uint64_t owner_;

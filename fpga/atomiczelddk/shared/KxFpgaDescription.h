@@ -27,7 +27,6 @@ class KxFpgaDescription {
   // The two-port DRAM base; `fallback` when the design has HMB or LLB blocks but names none.
   int32_t getDram2DPBaseAddress(int32_t fallback) const;
   const std::string& getTargetSpecificData() const { return targetSpecificData_; }
-  bool hasHmbOrLlb() const { return hmbOrLlbPresent_; }
 
  private:
   void parseDmaChannels(const XmlNode* compilationResults);

@@ -64,7 +64,6 @@ template <ElementType E, typename Host, bool Signed, uint32_t Bits, uint32_t Byt
 class TypeTemplate : public Type {
  public:
   using HostType = Host;
-  static constexpr ElementType kElementType = E;
   TypeTemplate() : Type(E, Bits, Bytes, Signed, IntegerWordLength) {}
   static const TypeTemplate& get() {
     static const TypeTemplate descriptor;

@@ -17,7 +17,6 @@ using vrkhal::nKXAPAL000::tDeviceInterfaceIterator;
 namespace {
 
 constexpr uint32_t kUnanswered = 0xFFFFFFFFu;
-constexpr int64_t kBufferTooSmallStatus = -52019;
 constexpr int32_t kQueryLibraryMissing = -52010;
 
 enum class Group { Bus, Device };

@@ -103,7 +103,6 @@ class Fpga {
   std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
   ReaderWriterLock& getGate() { return gate_; }
   const FpgaBitfileInfo* getBitfileInfo() const { return bitfileInfo_ ? &*bitfileInfo_ : nullptr; }
-  const std::shared_ptr<ConfigurationInterface>& getConfigurationInterface() const { return configuration_; }
   // FIFO entries, empty ones included (tests and diagnostics).
   size_t fifoSlotCount() const { return fifos_.size(); }
 

@@ -118,9 +118,6 @@ class FpgaSession : public IFpgaSession240 {
   void unsupportedOperationB(uint32_t value, void* first, void* second, void* third,
                              nKXAPALS100::tStatus& status) override;
 
-  // The user session, NULL until open (tests and the traditional session).
-  user::Session* userSession() const { return session_.get(); }
-
  private:
   FpgaSession(std::shared_ptr<DeviceInfo> device, ISessionFactory* factory, std::unique_ptr<user::Session> session);
 

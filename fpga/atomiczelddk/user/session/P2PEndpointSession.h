@@ -49,8 +49,6 @@ class P2PEndpointSession : public nKXP2P::iEndpointSession {
   void disableStream() noexcept;
   uint32_t getEndpointId() const { return identifier_; }
   uint32_t getFifoNumber() const { return channel_.number; }
-  // The session that created the endpoint; its clones may outlive it.
-  user::SessionWithP2P* getOwner() const { return owner_; }
   void* getMappedAddress() const { return mappedAddress_; }
 
  private:

@@ -108,7 +108,6 @@ class Session {
   void releaseFifoRegion(uint32_t index, void* region);
 
   bool isClone() const { return cloned_; }
-  bool isHmbUser() const { return hmbUser_; }
   uint64_t identifier() const { return reinterpret_cast<uintptr_t>(this); }
   const FpgaBitfileInfo* getBitfileInfo() const { return info_; }
   const std::shared_ptr<Fpga>& getFpga() const { return fpga_; }

@@ -27,10 +27,7 @@ class SessionCloseRecord {
   const std::shared_ptr<vrkhal::iInterfaceProxy_atomiczelddk_configuration>& configuration() const {
     return configuration_;
   }
-  uint64_t sessionIdentifier() const { return sessionIdentifier_; }
-  bool isConfigured() const { return configured_; }
   void setConfigured(bool configured) { configured_ = configured; }
-  bool getResetOnClose() const { return resetOnClose_; }
   void setResetOnClose(bool reset) { resetOnClose_ = reset; }
 
  private:
