@@ -3,6 +3,8 @@
 // owns malloc.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstddef>
 
@@ -15,6 +17,12 @@ constexpr bool kCountingAllocations =
 #else
     true;
 #endif
+
+// Reports the allocations since `before` per iteration as the counter `name`.
+inline void reportAllocationsPerCall(benchmark::State& state, long before, const char* name = "allocs_per_call") {
+  if (kCountingAllocations && state.iterations() > 0)
+    state.counters[name] = static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
+}
 }  // namespace kxbench
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -65,18 +65,11 @@ Rig& rig() {
   return r;
 }
 
-void setAllocations(benchmark::State& state, long before) {
-  if (kxbench::kCountingAllocations && state.iterations() > 0) {
-    state.counters["allocs_per_call"] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-  }
-}
-
 void BM_ProxyCall(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.proxyCall();
-  setAllocations(state, before);
+  kxbench::reportAllocationsPerCall(state, before);
 }
 BENCHMARK(BM_ProxyCall);
 
@@ -84,7 +77,7 @@ void BM_SimDriverBareIoctl(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.bareSimCall();
-  setAllocations(state, before);
+  kxbench::reportAllocationsPerCall(state, before);
 }
 BENCHMARK(BM_SimDriverBareIoctl);
 

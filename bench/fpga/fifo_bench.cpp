@@ -72,10 +72,7 @@ void BM_FifoRead1MiB(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
-  if (kxbench::kCountingAllocations) {
-    state.counters["allocs_per_read"] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-  }
+  kxbench::reportAllocationsPerCall(state, before, "allocs_per_read");
 }
 BENCHMARK(BM_FifoRead1MiB);
 

@@ -147,18 +147,11 @@ Rig& rig() {
   return r;
 }
 
-void setAllocations(benchmark::State& state, long before) {
-  if (kxbench::kCountingAllocations && state.iterations() > 0) {
-    state.counters["allocs_per_call"] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-  }
-}
-
 void BM_SessionReadU32(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.sessionRead();
-  setAllocations(state, before);
+  kxbench::reportAllocationsPerCall(state, before);
   if (r.status.code != 0) state.SkipWithError("readU32 failed");
 }
 BENCHMARK(BM_SessionReadU32);
@@ -167,7 +160,7 @@ void BM_SessionWriteU32(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.sessionWrite();
-  setAllocations(state, before);
+  kxbench::reportAllocationsPerCall(state, before);
   if (r.status.code != 0) state.SkipWithError("writeU32 failed");
 }
 BENCHMARK(BM_SessionWriteU32);

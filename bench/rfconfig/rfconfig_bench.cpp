@@ -113,17 +113,11 @@ Rig& rig() {
   return r;
 }
 
-void allocationsPerCall(benchmark::State& state, long before, const char* name) {
-  if (kxbench::kCountingAllocations && state.iterations() > 0)
-    state.counters[name] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-}
-
 void BM_Export_isSettled(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.exportIsSettled();
-  allocationsPerCall(state, before, "allocs_per_call");
+  kxbench::reportAllocationsPerCall(state, before);
 }
 BENCHMARK(BM_Export_isSettled);
 
@@ -131,7 +125,7 @@ void BM_Export_setGains8(benchmark::State& state) {
   Rig& r = rig();
   const long before = kxbench::allocations();
   for (auto _ : state) r.exportSetGains();
-  allocationsPerCall(state, before, "allocs_per_call");
+  kxbench::reportAllocationsPerCall(state, before);
 }
 BENCHMARK(BM_Export_setGains8);
 

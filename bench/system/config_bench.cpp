@@ -139,10 +139,7 @@ void BM_SettingUIDLookups256(benchmark::State& state) {
     for (const SettingEntry& e : lists.all) sum += ZavennaV1HAL::targetOf({e.uid.group, e.uid.id, e.uid.sub});
     benchmark::DoNotOptimize(sum);
   }
-  if (kxbench::kCountingAllocations) {
-    state.counters["allocs/iter"] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-  }
+  kxbench::reportAllocationsPerCall(state, before, "allocs/iter");
 }
 BENCHMARK(BM_SettingUIDLookups256);
 

@@ -81,10 +81,7 @@ template <class Call>
 void measure(benchmark::State& state, Call&& call) {
   const long before = kxbench::allocations();
   for (auto _ : state) call();
-  if (kxbench::kCountingAllocations) {
-    state.counters["allocs_per_call"] =
-        static_cast<double>(kxbench::allocations() - before) / static_cast<double>(state.iterations());
-  }
+  kxbench::reportAllocationsPerCall(state, before);
 }
 
 void BM_SoftwareTriggerThroughExport(benchmark::State& state) {

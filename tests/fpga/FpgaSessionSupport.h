@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fpga/BitfileFixture.h"
+#include "fpga/FifoTestSupport.h"
 #include "fpga/atomiczelddk/shared/Bitfile.h"
 #include "fpga/atomiczelddk/user/devicemanager/AttributeHandler.h"
 #include "fpga/atomiczelddk/user/fpga/Fpga.h"
@@ -74,26 +75,8 @@ class FakeConfigurer : public kxzel::IPersonalityConfigurer {
   int calls = 0;
 };
 
-// The code of the kxerr::Exception a call throws; 0 when it returns.
-template <class F>
-int32_t codeOf(F&& call) {
-  try {
-    call();
-  } catch (const kxerr::ExceptionBase& error) {
-    return error.status.code;
-  }
-  return 0;
-}
-
-template <class F>
-std::string detailOf(F&& call) {
-  try {
-    call();
-  } catch (const kxerr::ExceptionBase& error) {
-    return error.status.json != nullptr ? error.status.json : "";
-  }
-  return "";
-}
+using kxfifotest::codeOf;
+using kxfifotest::detailOf;
 
 inline std::shared_ptr<kxzel::Bitfile> makeBitfile(const BitfileText& text = BitfileText()) {
   return std::make_shared<kxzel::Bitfile>(text.text().c_str(), false, true);

@@ -10,35 +10,13 @@
 #include "system/AcquisitionExports.h"
 #include "system/SystemExports.h"
 
-using systest::StandinSystem;
-
 namespace {
 
 constexpr int32_t kInvalid = -52005;
 constexpr uint64_t kUntouched = 0x5a5a5a5a5a5a5a5aull;
 
-class AcquisitionFamilies : public StandinSystem {
+class AcquisitionFamilies : public systest::ExportedFamilies<systest::AcquisitionExports> {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StandinSystem::SetUp());
-    ASSERT_NO_FATAL_FAILURE(f_.load(x_.lib));
-  }
-  void openDevice(const std::string& more = "") {
-    json_ = descriptor("u1", more);
-    ASSERT_EQ(open(json_, "ai/0", &device_), 0);
-  }
-  template <class Open>
-  void* familyHandle(Open open) {
-    void* handle = nullptr;
-    EXPECT_EQ(open(json_.c_str(), device_, &handle), 0);
-    EXPECT_NE(handle, nullptr);
-    return handle;
-  }
-  kxmodsim_Call only(const char* function) {
-    auto calls = baseband_->callsNamed(function);
-    EXPECT_EQ(calls.size(), 1u) << function;
-    return calls.empty() ? kxmodsim_Call{} : calls[0];
-  }
   template <class T>
   void output(const char* function, uint32_t arg, const T& value) {
     baseband_->setOutput(function, arg, &value, sizeof value);
@@ -64,9 +42,6 @@ class AcquisitionFamilies : public StandinSystem {
     return reinterpret_cast<T*>(&out_[i]);
   }
 
-  systest::AcquisitionExports f_;
-  std::string json_;
-  void* device_ = nullptr;
   uint64_t out_[6] = {};
 };
 

@@ -18,23 +18,8 @@ namespace {
 void* const kUntouched = reinterpret_cast<void*>(0x5a5a);
 constexpr int32_t kInvalid = -52005;
 
-class Families : public StandinSystem {
+class Families : public systest::ExportedFamilies<systest::FamilyExports> {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StandinSystem::SetUp());
-    ASSERT_NO_FATAL_FAILURE(f_.load(x_.lib));
-  }
-  void openDevice(const std::string& more = "") {
-    json_ = descriptor("u1", more);
-    ASSERT_EQ(open(json_, "ai/0", &device_), 0);
-  }
-  template <class Open>
-  void* familyHandle(Open open) {
-    void* handle = nullptr;
-    EXPECT_EQ(open(json_.c_str(), device_, &handle), 0);
-    EXPECT_NE(handle, nullptr);
-    return handle;
-  }
   void* wgenHandle() {
     void* handle = nullptr;
     kxerr_Status st = kxerr::freshStatus();
@@ -43,16 +28,6 @@ class Families : public StandinSystem {
     kxerr::releaseStatus(st);
     return handle;
   }
-  // The one journalled call of `function`.
-  kxmodsim_Call only(const char* function) {
-    auto calls = baseband_->callsNamed(function);
-    EXPECT_EQ(calls.size(), 1u) << function;
-    return calls.empty() ? kxmodsim_Call{} : calls[0];
-  }
-
-  systest::FamilyExports f_;
-  std::string json_;
-  void* device_ = nullptr;
 };
 
 // What an instrument driver does with the families, and what the module receives.

@@ -99,4 +99,36 @@ class StandinSystem : public ::testing::Test {
   std::vector<void*> open_;
 };
 
+// A system over the stand-ins with the exported functions of some families (`f_`, an
+// Exports table with load()) looked up by name, and one device opened on demand.
+template <class Exports>
+class ExportedFamilies : public StandinSystem {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StandinSystem::SetUp());
+    ASSERT_NO_FATAL_FAILURE(f_.load(x_.lib));
+  }
+  void openDevice(const std::string& more = "") {
+    json_ = descriptor("u1", more);
+    ASSERT_EQ(open(json_, "ai/0", &device_), 0);
+  }
+  template <class Open>
+  void* familyHandle(Open open) {
+    void* handle = nullptr;
+    EXPECT_EQ(open(json_.c_str(), device_, &handle), 0);
+    EXPECT_NE(handle, nullptr);
+    return handle;
+  }
+  // The one journalled call of `function`.
+  kxmodsim_Call only(const char* function) {
+    auto calls = baseband_->callsNamed(function);
+    EXPECT_EQ(calls.size(), 1u) << function;
+    return calls.empty() ? kxmodsim_Call{} : calls[0];
+  }
+
+  Exports f_;
+  std::string json_;
+  void* device_ = nullptr;
+};
+
 }  // namespace systest
