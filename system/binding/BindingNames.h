@@ -555,7 +555,4 @@
     F(fusion, fusionhaldynlib, FusionHAL, FusionHALInterface, KXSYS_NAMES_fusion, 0) \
     F(fetchHal, fetchhaldynlib, FetchHAL, FetchHALInterface, KXSYS_NAMES_fetchHal, 0)
 
-#define KXSYS_FAMILY_COUNT 32
-#define KXSYS_NAME_COUNT 444
-
 #endif  // KXSYS_BINDING_NAMES_H

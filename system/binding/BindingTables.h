@@ -43,8 +43,7 @@
 #include "system/binding/CalDSPBasebandOnly.h"
 #include "system/binding/IQConfigV1Api.h"
 
-// Families whose call operations exist: the entries declared in include/. A family that is
-// not listed defines the empty list.
+// Families whose call operations exist: the entries declared in include/.
 #define KXSYS_CALLS_device KXSYS_NAMES_device
 #define KXSYS_CALLS_reservation KXSYS_NAMES_reservation
 #define KXSYS_CALLS_datapath KXSYS_NAMES_datapath
@@ -64,7 +63,6 @@
   X(rfplat_writePartition2) X(rfplat_deletePartition2) X(rfplat_getPartitionList)                          \
   X(rfplat_reserveDeviceForFirmwareUpdate) X(rfplat_unreserveDeviceAfterFirmwareUpdate)                    \
   X(rfplat_getOldestCompatibleFirmwareRev) X(rfplat_programFirmwareRevisions) X(rfplat_getDriverAttribute)
-#define KXSYS_CALLS_none(X)
 // The two setters take an 8-bit flag in the library and an int32 at our export: the proxy
 // calls their entries itself.
 #define KXSYS_CALLS_p2p(X)                                                                              \
@@ -98,16 +96,6 @@
 #define KXSYS_CALLS_fusion KXSYS_NAMES_fusion
 #define KXSYS_CALLS_fetchHal KXSYS_NAMES_fetchHal
 
-namespace kxsysbinding {
-
-// What the binder needs of every table, whatever its family.
-struct FamilyNames {
-  const char* const* names;
-  size_t count;
-};
-
-}  // namespace kxsysbinding
-
 #define KXSYS_TABLE_INDEX(name) k_##name,
 #define KXSYS_TABLE_NAME(name) #name,
 #define KXSYS_TABLE_HAS(name) \
@@ -126,7 +114,6 @@ struct FamilyNames {
    public:                                                                          \
     enum : size_t { NAMES(KXSYS_TABLE_INDEX) kEntryCount };                         \
     static constexpr const char* kNames[kEntryCount] = {NAMES(KXSYS_TABLE_NAME)};   \
-    static constexpr const char* kPrefix = #key "_";                                \
     Interface(const Interface&) = delete;                                           \
     Interface& operator=(const Interface&) = delete;                                \
     void** entries() noexcept { return entries_; }                                  \

@@ -12,24 +12,16 @@ namespace rfvrkresources {
 namespace {
 
 // Every name of the family is looked up, also after a miss, each into its own entry; the
-// family's status keeps the first miss with its detail.
+// family's status keeps the first miss with its detail. The names are looked up as they
+// stand, not through the shared table binder: formatting each name would cost as much as
+// the lookup itself.
 template <class Table>
-void bindFamily(void* handle, Table& table, kxerr_Status& status, const char* prefix, const char* suffix) {
-  if (status.code < 0) return;
-  // The names fit the symbol buffer whole, so with nothing around them they are looked up
-  // as they stand: formatting each would cost as much as the lookup itself.
-  const bool bare = prefix[0] == '\0' && suffix[0] == '\0';
+void bindFamily(void* handle, Table& table, kxerr_Status& status) {
   kxerr_Status local = kxerr::freshStatus();
-  char symbol[kxdynlib_symbolNameSize];
   for (size_t i = 0; i < Table::kEntryCount; ++i) {
-    const char* name = Table::kNames[i];
-    if (!bare) {
-      formatSymbolName(symbol, prefix, name, suffix);
-      name = symbol;
-    }
     local.code = 0;
     if (local.json != nullptr) kxerr_setJson(&local, nullptr);
-    table.entries()[i] = kxdynlib_getSymbol(handle, name, local);
+    table.entries()[i] = kxdynlib_getSymbol(handle, Table::kNames[i], local);
     if (local.code != 0) kxerr_mergeStatus(&status, &local, nullptr);
   }
   kxerr::releaseStatus(local);
@@ -45,7 +37,7 @@ std::map<std::string, std::shared_ptr<ResourceFactory::HALResources>> halResourc
 ResourceFactory::HALResources::HALResources(void* handle) : handle_(handle) {
 #define KXSYS_BIND(key, ns, Table, Interface, NAMES, alsoModule) \
   key.handle = handle;                                           \
-  bindFamily(handle, key.table, key.status, "", "");
+  bindFamily(handle, key.table, key.status);
   KXSYS_FAMILIES(KXSYS_BIND)
 #undef KXSYS_BIND
 }

@@ -1,6 +1,5 @@
 #include "system/proxies/ReservationHALCppAdapter.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +67,46 @@ kxerr::JsonCursor& appendDeviceContextDetail(kxerr::JsonCursor& cursor, uint64_t
   return cursor;
 }
 
+namespace {
+
+// A refused reservation whose error info names the failing policy (low half) and the client
+// holding it (high half): the report names the resource and describes that client.
+[[noreturn]] void throwNamingHolder(ReservationHALCppAdapter& adapter, int32_t code, uint64_t errorInfo,
+                                    bool withClientName, const kxerr_SourceLocation* site) {
+  const HolderDetails holder =
+      describeHolder(adapter.findReservationClientIDDescriptor(highHalf(errorInfo)), withClientName);
+  const uint64_t holderContext = parseDeviceContextString(holder.deviceContext.c_str());
+  const std::string failingResource = adapter.findReservationPolicyIDDescriptor(lowHalf(errorInfo));
+  kxerr_Status report = kxerr::freshStatus();
+  if (kxerr_setCodeWithLocation(&report, code, site, nullptr)) {
+    kxerr::JsonCursor cursor = kxmxl::openTranslatorOrderedData(report, kxmxl::kTranslatorZavennaV1Hal);
+    cursor.addUsageString("Failing resource", failingResource.c_str());
+    appendHeaderDetail(cursor, "Previous reservation client details:");
+    cursor.addUsageString("Resource Name", holder.resourceName.c_str());
+    if (withClientName) cursor.addUsageString("Session Client Name", holder.sessionClientName.c_str());
+    appendDeviceContextDetail(cursor, holderContext);
+    cursor.addUsageString("Session ID", holder.sessionID.c_str());
+  }
+  kxerr::throwStatus(report);
+}
+
+// Asks at the first room; a longer text is asked for again, whole, at the size the library needs.
+template <class Find>
+std::string descriptorText(Find&& find) {
+  constexpr uint64_t room = ReservationHALCppAdapter::kDescriptorRoom;
+  std::string text(room, '\0');
+  uint64_t size = room;
+  find(&text[0], &size);
+  if (size > room) {
+    text.assign(size, '\0');
+    find(&text[0], &size);
+  }
+  text.resize(size);
+  return text;
+}
+
+}  // namespace
+
 ReservationHALCppAdapter::ReservationHALCppAdapter(reservationhaldynlib::ReservationHALInterface* table,
                                                    const char* resourceName, void* context)
     : proxy_(table, resourceName, context) {}
@@ -106,23 +145,9 @@ std::vector<int32_t> ReservationHALCppAdapter::reserve(const std::vector<uint32_
     proxy_.reserve(policyIDs.size(), policyIDs.data(), reinterpret_cast<uint32_t*>(dirty.data()), &errorInfo);
     return dirty;
   } catch (const kxerr::ExceptionBase& caught) {
-    const uint32_t failingPolicyID = lowHalf(errorInfo);
-    if (failingPolicyID == 0) throw;
-    const HolderDetails holder = describeHolder(findReservationClientIDDescriptor(highHalf(errorInfo)), true);
-    const uint64_t holderContext = parseDeviceContextString(holder.deviceContext.c_str());
-    const std::string failingResource = findReservationPolicyIDDescriptor(failingPolicyID);
-    kxerr_Status report = kxerr::freshStatus();
-    if (kxerr_setCodeWithLocation(&report, caught.status.code,
-                                  KXSYS_PROXY_SITE("ReservationHALCppAdapter", 119, e.status.code), nullptr)) {
-      kxerr::JsonCursor cursor = kxmxl::openTranslatorOrderedData(report, kxmxl::kTranslatorZavennaV1Hal);
-      cursor.addUsageString("Failing resource", failingResource.c_str());
-      appendHeaderDetail(cursor, "Previous reservation client details:");
-      cursor.addUsageString("Resource Name", holder.resourceName.c_str());
-      cursor.addUsageString("Session Client Name", holder.sessionClientName.c_str());
-      appendDeviceContextDetail(cursor, holderContext);
-      cursor.addUsageString("Session ID", holder.sessionID.c_str());
-    }
-    kxerr::throwStatus(report);
+    if (lowHalf(errorInfo) == 0) throw;
+    throwNamingHolder(*this, caught.status.code, errorInfo, true,
+                      KXSYS_PROXY_SITE("ReservationHALCppAdapter", 119, e.status.code));
   }
 }
 
@@ -144,22 +169,9 @@ void ReservationHALCppAdapter::reserveCache(int32_t* isDirty) {
     proxy_.reserveCache(reinterpret_cast<uint32_t*>(isDirty), &errorInfo);
   } catch (const kxerr::ExceptionBase& caught) {
     // No holder named: nothing to describe, the library's own error goes on.
-    const uint32_t failingPolicyID = lowHalf(errorInfo);
-    if (failingPolicyID == 0) throw;
-    const HolderDetails holder = describeHolder(findReservationClientIDDescriptor(highHalf(errorInfo)), false);
-    const uint64_t holderContext = parseDeviceContextString(holder.deviceContext.c_str());
-    const std::string failingResource = findReservationPolicyIDDescriptor(failingPolicyID);
-    kxerr_Status report = kxerr::freshStatus();
-    if (kxerr_setCodeWithLocation(&report, caught.status.code,
-                                  KXSYS_PROXY_SITE("ReservationHALCppAdapter", 190, e.status.code), nullptr)) {
-      kxerr::JsonCursor cursor = kxmxl::openTranslatorOrderedData(report, kxmxl::kTranslatorZavennaV1Hal);
-      cursor.addUsageString("Failing resource", failingResource.c_str());
-      appendHeaderDetail(cursor, "Previous reservation client details:");
-      cursor.addUsageString("Resource Name", holder.resourceName.c_str());
-      appendDeviceContextDetail(cursor, holderContext);
-      cursor.addUsageString("Session ID", holder.sessionID.c_str());
-    }
-    kxerr::throwStatus(report);
+    if (lowHalf(errorInfo) == 0) throw;
+    throwNamingHolder(*this, caught.status.code, errorInfo, false,
+                      KXSYS_PROXY_SITE("ReservationHALCppAdapter", 190, e.status.code));
   }
 }
 
@@ -174,28 +186,15 @@ void ReservationHALCppAdapter::setIsListModeActive(bool active) { proxy_.setIsLi
 void ReservationHALCppAdapter::releaseIdleResources() { proxy_.releaseIdleResources(); }
 
 std::string ReservationHALCppAdapter::findReservationPolicyIDDescriptor(uint32_t policyID) {
-  std::string text(kDescriptorRoom, '\0');
-  uint64_t size = kDescriptorRoom;
-  proxy_.findReservationPolicyIDDescriptor(policyID, &text[0], &size);
-  if (size > kDescriptorRoom) {
-    // Cut at the first room: the whole text at the size the library needs.
-    text.assign(size, '\0');
-    proxy_.findReservationPolicyIDDescriptor(policyID, &text[0], &size);
-  }
-  text.resize(size);
-  return text;
+  return descriptorText([&](char* text, uint64_t* size) {
+    proxy_.findReservationPolicyIDDescriptor(policyID, text, size);
+  });
 }
 
 std::string ReservationHALCppAdapter::findReservationClientIDDescriptor(uint32_t clientID) {
-  std::string text(kDescriptorRoom, '\0');
-  uint64_t size = kDescriptorRoom;
-  proxy_.findReservationClientIDDescriptor(clientID, &text[0], &size);
-  if (size > kDescriptorRoom) {
-    text.assign(size, '\0');
-    proxy_.findReservationClientIDDescriptor(clientID, &text[0], &size);
-  }
-  text.resize(size);
-  return text;
+  return descriptorText([&](char* text, uint64_t* size) {
+    proxy_.findReservationClientIDDescriptor(clientID, text, size);
+  });
 }
 
 }  // namespace reservationhal
