@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include "families/ErrorSite.h"
+#include "platform/error/JsonCursor.h"
+#include "system/SystemCodes.h"
+
 namespace ZavennaV1HAL {
 
 bool namesExternalLo(const char* descriptor) {
@@ -12,6 +16,13 @@ bool namesExternalLo(const char* descriptor) {
   const cJSON* lo = cJSON_GetObjectItem(tree.get(), "lo");
   const cJSON* name = cJSON_GetObjectItem(lo, "resourceName");
   return cJSON_IsString(name) && name->valuestring != nullptr && name->valuestring[0] != '\0';
+}
+
+void refuseMissingExternalLo() {
+  KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
+    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
+                          "the device was opened without an external LO");
+  });
 }
 
 }  // namespace ZavennaV1HAL

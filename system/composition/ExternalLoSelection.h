@@ -8,4 +8,15 @@ namespace ZavennaV1HAL {
 // a "resourceName" that is not a string and the empty string all mean no external LO.
 bool namesExternalLo(const char* descriptor);
 
+// Throws -52005 "lo": "the device was opened without an external LO".
+[[noreturn]] void refuseMissingExternalLo();
+
+// The external LO's adaptor a family open asked for; a device opened without one has no
+// adaptor to build the session over.
+template <class Adaptor>
+Adaptor& requireExternalLo(Adaptor* adaptor) {
+  if (adaptor == nullptr) refuseMissingExternalLo();
+  return *adaptor;
+}
+
 }  // namespace ZavennaV1HAL

@@ -143,10 +143,6 @@ class ResourceFactory final : public iResourceFactory {
   ResourceFactory(const ResourceFactory&) = delete;
   ResourceFactory& operator=(const ResourceFactory&) = delete;
 
-  const Config& config() const { return config_; }
-  bool hasDaughtercard() const { return hasDaughtercard_; }
-  const std::shared_ptr<HALResources>& halResources() const { return resources_; }
-
   bool isRFConfigNull() override { return rfConfigIsNull_; }
   bool isLOConfigNull() override { return loConfigIsNull_; }
   bool isSecondLOConfigNull() override { return secondLOConfigIsNull_; }

@@ -46,7 +46,6 @@ class ZavennaDeviceSession {
 
   rfvrkresources::ResourceFactory* basebandFactory() const { return basebandFactory_.get(); }
   rfvrkresources::ResourceFactory* loIfFactory() const { return loIfFactory_.get(); }
-  const std::string& subsystemName() const { return subsystemName_; }
 
   // The external LO's objects; null for a device opened without one.
   kxWAVOi::t18ProxyPolicy* proxyPolicy() const { return policy_.get(); }

@@ -2,7 +2,6 @@
 // over both factories' base cards; the handle owns it and the close deletes it.
 #include "families/ErrorSite.h"
 #include "families/basecard/BasecardConfigV1Hooks.h"
-#include "platform/error/JsonCursor.h"
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
@@ -16,15 +15,8 @@ void* openSession(const char* resource, void*) {
   BasecardConfigHALInterface* baseband = ZavennaV1HAL::getBasebandResourceFactory(resource)->getBasecardConfigHAL();
   BasecardConfigHALInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getBasecardConfigHAL();
   if (ZavennaV1HAL::namesExternalLo(resource)) {
-    // A device opened without an external LO has no adaptor to build the session over.
-    if (ZavennaV1HAL::get4418BaseCardSession(resource) == nullptr) {
-      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
-        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
-                              "the device was opened without an external LO");
-      });
-    }
     BasecardConfigHALInterface* session = new ZavennaV1HAL::ZavennaBasecardWith18Session(
-        *baseband, *loIf, *ZavennaV1HAL::get4418BaseCardSession(resource));
+        *baseband, *loIf, ZavennaV1HAL::requireExternalLo(ZavennaV1HAL::get4418BaseCardSession(resource)));
     return session;
   }
   BasecardConfigHALInterface* session = new ZavennaV1HAL::ZavennaBasecardSession(*baseband, *loIf);

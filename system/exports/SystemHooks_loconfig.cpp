@@ -2,7 +2,6 @@
 // over the LO/IF factory's first LO and reservation; the handle owns it and the close deletes it.
 #include "families/ErrorSite.h"
 #include "families/loconfig/LOConfigV1Hooks.h"
-#include "platform/error/JsonCursor.h"
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
@@ -17,15 +16,8 @@ void* openSession(const char* resource, void*) {
   LOConfigHALInterface* lo = loIf->getLOConfigHAL();
   reservationhal::ReservationHALInterface* reservation = loIf->getReservationHAL();
   if (ZavennaV1HAL::namesExternalLo(resource)) {
-    // A device opened without an external LO has no adaptor to build the session over.
-    if (ZavennaV1HAL::get4418LOSession(resource) == nullptr) {
-      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
-        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
-                              "the device was opened without an external LO");
-      });
-    }
-    LOConfigHALInterface* session =
-        new ZavennaV1HAL::ZavennaLOConfigWith18Session(*lo, *reservation, *ZavennaV1HAL::get4418LOSession(resource));
+    LOConfigHALInterface* session = new ZavennaV1HAL::ZavennaLOConfigWith18Session(
+        *lo, *reservation, ZavennaV1HAL::requireExternalLo(ZavennaV1HAL::get4418LOSession(resource)));
     return session;
   }
   LOConfigHALInterface* session = new ZavennaV1HAL::ZavennaLOConfigSession(*lo, *reservation);

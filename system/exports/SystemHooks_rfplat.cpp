@@ -3,7 +3,6 @@
 // deletes it.
 #include "families/ErrorSite.h"
 #include "families/rfplat/RFPlatHooks.h"
-#include "platform/error/JsonCursor.h"
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
@@ -18,14 +17,8 @@ RFPlatInterface* createInstance(const char* resource, const char*) {
   RFPlatInterface* baseband = ZavennaV1HAL::getBasebandResourceFactory(resource)->getRFPlat();
   RFPlatInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getRFPlat();
   if (ZavennaV1HAL::namesExternalLo(resource)) {
-    // A device opened without an external LO has no adaptor to build the session over.
-    if (ZavennaV1HAL::get4418RFPlatSession(resource) == nullptr) {
-      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
-        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
-                              "the device was opened without an external LO");
-      });
-    }
-    return new ZavennaV1HAL::ZavennaRFPlatWith18Session(baseband, loIf, ZavennaV1HAL::get4418RFPlatSession(resource));
+    return new ZavennaV1HAL::ZavennaRFPlatWith18Session(
+        baseband, loIf, &ZavennaV1HAL::requireExternalLo(ZavennaV1HAL::get4418RFPlatSession(resource)));
   }
   return new ZavennaV1HAL::ZavennaRFPlatSession(baseband, loIf);
 }

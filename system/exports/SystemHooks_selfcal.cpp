@@ -2,7 +2,6 @@
 // over the LO/IF factory's self-calibration; the handle owns it and the close deletes it.
 #include "families/ErrorSite.h"
 #include "families/selfcal/SelfCalHooks.h"
-#include "platform/error/JsonCursor.h"
 #include "system/composition/ExternalLoSelection.h"
 #include "system/composition/ResourceFactory.h"
 #include "system/composition/SessionRegistry.h"
@@ -15,15 +14,8 @@ void* openSession(const char* resource, void*) {
   kxhalutil::checkNotNull(resource);
   SelfCalHALInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getSelfCalHAL();
   if (ZavennaV1HAL::namesExternalLo(resource)) {
-    // A device opened without an external LO has no adaptor to build the session over.
-    if (ZavennaV1HAL::get4418SelfCalSession(resource) == nullptr) {
-      KXHAL_RAISE_WITH(kxapalerr_invalidParameter, [](kxerr_Status& status) {
-        kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), "lo",
-                              "the device was opened without an external LO");
-      });
-    }
-    SelfCalHALInterface* session =
-        new ZavennaV1HAL::ZavennaSelfCalSession(*loIf, ZavennaV1HAL::get4418SelfCalSession(resource));
+    SelfCalHALInterface* session = new ZavennaV1HAL::ZavennaSelfCalSession(
+        *loIf, &ZavennaV1HAL::requireExternalLo(ZavennaV1HAL::get4418SelfCalSession(resource)));
     return session;
   }
   SelfCalHALInterface* session = new ZavennaV1HAL::ZavennaSelfCalSession(*loIf, nullptr);

@@ -42,8 +42,6 @@ class LOConfig4418Adaptor : public LOConfigHALInterface {
   bool releaseSwitch(uint32_t, uint8_t) override { return false; }
   int32_t getLOControlViSession() override { return static_cast<int32_t>(policy_.getViSession()); }
 
-  bool outputEnabled() const { return outputEnabled_; }
-
  protected:
   kxWAVOi::t18ProxyPolicy& policy_;
 

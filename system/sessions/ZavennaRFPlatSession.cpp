@@ -104,11 +104,12 @@ void ZavennaRFPlatSession::checkInitializationStatus(const char* component) {
 }
 
 double ZavennaRFPlatSession::getTemperature(const char* sensorName, int32_t argument) {
-  // Without an external LO the LO sensors are the LO/IF module's signal-path ones.
+  // An LO sensor is an external LO's own entry where one is registered; without one it is
+  // the LO/IF module's signal-path sensor.
   std::string name = sensorName;
-  if (name == "rfIn" || name == "rxLo") {
+  if (name == "rfIn" || (name == "rxLo" && components_.count(name) == 0)) {
     name = "rxSig";
-  } else if (name == "rfOut" || name == "txLo") {
+  } else if (name == "rfOut" || (name == "txLo" && components_.count(name) == 0)) {
     name = "txSig";
   }
   auto it = components_.find(name);

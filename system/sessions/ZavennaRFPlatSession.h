@@ -48,7 +48,7 @@ class ZavennaRFPlatSession : public rfplat::RFPlatInterface {
   void unreserveDeviceAfterFirmwareUpdate() override;
   std::string getDriverAttribute(const char* component, uint32_t attribute) override;
 
- private:
+ protected:
   rfplat::RFPlatInterface* baseband_;
   rfplat::RFPlatInterface* loIf_;
   // Which module owns each component that has a temperature sensor.

@@ -86,6 +86,22 @@ TEST_F(ExternalLoDevice, FailingDefaultFailsTheOpen) {
   ASSERT_EQ(open(json_, "ai/0", &device), 0);
 }
 
+// A family open naming an LO on a device opened without one is refused, for every family
+// with a with-LO session, and opens nothing.
+TEST_F(ExternalLoDevice, FamilyOpenNamingAnLoOnADeviceWithoutOneIsRefused) {
+  void* device = nullptr;
+  ASSERT_EQ(open(descriptor("u1", ""), "ai/0", &device), 0);
+  const char* text = json_.c_str();
+  void* session = reinterpret_cast<void*>(0x5a5a);
+  EXPECT_EQ(fn<decltype(&LOConfigV1_open)>("LOConfigV1_open")(text, context(device, 1), &session), -52005);
+  EXPECT_EQ(fn<decltype(&BasecardConfigV1_open)>("BasecardConfigV1_open")(text, context(device, 7), &session),
+            -52005);
+  EXPECT_EQ(fn<decltype(&selfcal_open)>("selfcal_open")(text, context(device, 24), &session), -52005);
+  EXPECT_EQ(fn<decltype(&rfplat_open)>("rfplat_open")(text, "", &session), -52005);
+  EXPECT_EQ(session, reinterpret_cast<void*>(0x5a5a));
+  close(device);
+}
+
 // Family opens naming the LO reach the external LO through the with-LO sessions.
 TEST_F(ExternalLoDevice, FamiliesReachTheExternalLo) {
   void* device = nullptr;
