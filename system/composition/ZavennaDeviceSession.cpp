@@ -93,7 +93,8 @@ ZavennaDeviceSession::ZavennaDeviceSession(SubsystemInstance instance, const Mod
 
   if (!externalLoResourceName.empty()) {
     wavoApi_ = kxwavodynlib::loadWavoApi();
-    // The analyzer side knows four of the driver's codes under its own numbers.
+    // The flag marks the analyzer side, which reports four of the driver's codes under its
+    // own numbers.
     policy_ = std::make_unique<kxWAVOi::t18ProxyPolicy>(*wavoApi_, externalLoResourceName,
                                                         "DriverSetup=allowMultipleSessions:1",
                                                         instance_.type == kSubsystemAi, clientID);
