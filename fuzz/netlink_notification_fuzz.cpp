@@ -7,6 +7,7 @@
 // datagram leaves nothing behind but the timeout, a refused one gives its code with the
 // out-values it may touch, a delivered one carries only bytes the datagram held (zero where
 // it held none) and writes nothing past the payload size.
+#include <errno.h>
 #include <poll.h>
 
 #include <cstdint>
@@ -107,8 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Each datagram is taken whole, whatever became of it.
+  // The fuzzer's own alarm signal can interrupt even a poll that does not wait.
   pollfd socket{r.socketDescriptor(), POLLIN, 0};
-  check(poll(&socket, 1, 0) == 0);
+  int ready;
+  do {
+    ready = poll(&socket, 1, 0);
+  } while (ready == -1 && errno == EINTR);
+  check(ready == 0);
 
   free(payload);
   free(datagram);
