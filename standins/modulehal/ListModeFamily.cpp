@@ -96,9 +96,8 @@ KXMODSIM_API int32_t listmode_initiate(void* session) {
   int32_t code = 0;
   ListModeSession* s = sessionFor(e, "listmode_initiate", session, code);
   if (s == nullptr) return e.finish(code);
-  if (!s->deployed) return e.finish(kEmptyList);
-  if (s->lists.count(s->deployedTicket) == 0) return e.finish(kResourceNotFound);
-  return e.finish();
+  // Deleting the deployed list clears `deployed`, so a deployed list always exists.
+  return e.finish(s->deployed ? 0 : kEmptyList);
 }
 KXMODSIM_API int32_t listmode_abort(void* session) {
   Entry e("listmode_abort", {}, session);

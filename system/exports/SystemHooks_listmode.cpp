@@ -9,12 +9,13 @@
 namespace listmodehal {
 
 void* openSession(const char* resource, void*) {
-  ListModeHALInterface* baseband = ZavennaV1HAL::getBasebandResourceFactory(resource)->getListModeHAL();
-  ListModeHALInterface* loIf = ZavennaV1HAL::getLoIfResourceFactory(resource)->getListModeHAL();
+  rfvrkresources::ResourceFactory* basebandFactory = ZavennaV1HAL::getBasebandResourceFactory(resource);
+  ListModeHALInterface* baseband = basebandFactory->getListModeHAL();
+  rfvrkresources::ResourceFactory* loIfFactory = ZavennaV1HAL::getLoIfResourceFactory(resource);
+  ListModeHALInterface* loIf = loIfFactory->getListModeHAL();
   kxWAVOi::t18ProxyPolicy* policy = ZavennaV1HAL::get18ProxyPolicy(resource);
-  routinghal::RoutingHALInterface* basebandRouting =
-      ZavennaV1HAL::getBasebandResourceFactory(resource)->getRoutingHAL();
-  routinghal::RoutingHALInterface* loIfRouting = ZavennaV1HAL::getLoIfResourceFactory(resource)->getRoutingHAL();
+  routinghal::RoutingHALInterface* basebandRouting = basebandFactory->getRoutingHAL();
+  routinghal::RoutingHALInterface* loIfRouting = loIfFactory->getRoutingHAL();
   ListModeHALInterface* session =
       new CompositeListModeHALSession({baseband, loIf}, {basebandRouting, loIfRouting}, policy);
   return session;

@@ -37,6 +37,7 @@
 #include "settingsHal.h"
 #include "standins/modulehal/ModuleHalControl.h"
 #include "standins/wavo/WavoControl.h"
+#include "system/SystemOverModule.h"
 #include "timer.h"
 #include "trig.h"
 #include "usergen.h"
@@ -48,13 +49,7 @@ namespace {
 void* gSystem = nullptr;
 
 // An export of the loaded system HAL; a missing one fails the test where it is called.
-template <class F>
-F exported(const char* name) {
-  F f = reinterpret_cast<F>(dlsym(gSystem, name));
-  EXPECT_NE(f, nullptr) << name;
-  return f;
-}
-#define KXSMOKE(name) exported<decltype(&name)>(#name)
+#define KXSMOKE(name) systest::exported<decltype(&name)>(gSystem, #name)
 
 enum Device { kPlain, kWithLo, kCalibration };
 constexpr int kDescriptorOnly = -1;
@@ -290,22 +285,15 @@ std::vector<Family> families() {
   return rows;
 }
 
-class SystemSmoke : public devtest::DeviceFixture {
+class SystemSmoke : public systest::SystemOverModule {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
-    gSystem = dlopen("libkx6917hal.so", RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(gSystem, nullptr) << dlerror();
-    baseband_ = std::make_unique<kxmodsim::Control>("libkx6906hal.so", true);
-    baseband_->reset();
+    ASSERT_NO_FATAL_FAILURE(SystemOverModule::SetUp());
+    gSystem = system_;
     baseband_->setClientID(42);
     kxwavosim::reset();
     // The factory asks whether the daughtercard is fitted.
     rfPlatform_->setModuleRevision(2, 1);
-  }
-  void TearDown() override {
-    if (device_ != nullptr) KXSMOKE(device_close)(device_);
-    DeviceFixture::TearDown();
   }
 
   std::string descriptor(Device d) const {
@@ -315,9 +303,6 @@ class SystemSmoke : public devtest::DeviceFixture {
     if (d == kCalibration) m["isCalSession"] = "\"true\"";
     return devtest::toJson(m);
   }
-
-  void* device_ = nullptr;
-  std::unique_ptr<kxmodsim::Control> baseband_;
 };
 
 const char* const kDevices[] = {"plain", "with external LO", "calibration session"};
@@ -326,10 +311,10 @@ const char* const kDevices[] = {"plain", "with external LO", "calibration sessio
 TEST_F(SystemSmoke, EveryContextKind) {
   for (Device d : {kPlain, kWithLo}) {
     SCOPED_TRACE(kDevices[d]);
-    ASSERT_EQ(KXSMOKE(device_open)(descriptor(d).c_str(), "ai/0", &device_), 0);
+    ASSERT_EQ(KXSMOKE(device_open)(descriptor(d).c_str(), "ai/0", &systemDevice_), 0);
     auto context = [&](uint32_t kind, uint8_t index = 0) {
       void* c = nullptr;
-      EXPECT_EQ(KXSMOKE(device_getContext)(device_, kind, index, &c), 0) << "kind " << kind;
+      EXPECT_EQ(KXSMOKE(device_getContext)(systemDevice_, kind, index, &c), 0) << "kind " << kind;
       return c;
     };
     struct Text {
@@ -356,8 +341,8 @@ TEST_F(SystemSmoke, EveryContextKind) {
     EXPECT_NE(gain0, nullptr);
     EXPECT_NE(gain0, gain1) << "one digital-gain object per index";
     EXPECT_EQ(context(9, 1), gain1);
-    KXSMOKE(device_close)(device_);
-    device_ = nullptr;
+    KXSMOKE(device_close)(systemDevice_);
+    systemDevice_ = nullptr;
   }
 }
 
@@ -386,13 +371,13 @@ TEST_F(SystemSmoke, EveryFamilyOpensAnswersAndCloses) {
   for (Device d : {kPlain, kWithLo, kCalibration}) {
     SCOPED_TRACE(kDevices[d]);
     const std::string json = descriptor(d);
-    ASSERT_EQ(KXSMOKE(device_open)(json.c_str(), "ai/0", &device_), 0);
+    ASSERT_EQ(KXSMOKE(device_open)(json.c_str(), "ai/0", &systemDevice_), 0);
     EXPECT_EQ(kxwavosim::openSessions(), d == kWithLo ? 1u : 0u);
     for (const Family& f : rows) {
       SCOPED_TRACE(f.name);
       void* context = nullptr;
       if (f.kind != kDescriptorOnly) {
-        ASSERT_EQ(KXSMOKE(device_getContext)(device_, f.kind, 0, &context), 0);
+        ASSERT_EQ(KXSMOKE(device_getContext)(systemDevice_, f.kind, 0, &context), 0);
       }
       void* handle = nullptr;
       ASSERT_EQ(f.open(json.c_str(), context, &handle), 0);
@@ -400,8 +385,8 @@ TEST_F(SystemSmoke, EveryFamilyOpensAnswersAndCloses) {
       EXPECT_EQ(f.call(handle), f.expected(d));
       f.close(handle);
     }
-    KXSMOKE(device_close)(device_);
-    device_ = nullptr;
+    KXSMOKE(device_close)(systemDevice_);
+    systemDevice_ = nullptr;
     EXPECT_EQ(baseband_->openHandles(nullptr), 0u);
     EXPECT_EQ(kxwavosim::openSessions(), 0u);
   }
