@@ -62,8 +62,6 @@ bool stringsEqual(const cJSON* a, const cJSON* b) {
   return std::strcmp(sa, sb) == 0;
 }
 
-// Every member of `from` has a member of `in` with the same key (ignoring case)
-// and an equal value.
 size_t countChildren(const cJSON* item) {
   size_t n = 0;
   for (const cJSON* c = item->child; c != nullptr; c = c->next) ++n;

@@ -1,6 +1,7 @@
 // Signal-generator driver stand-in: exports the driver's 181 names; the ones the system calls
 // keep sessions, a typed attribute store per (channel, id) and configuration lists with the
 // writes of each step; every other name returns 0. Every call is logged (WavoControl.h).
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -55,9 +56,10 @@ int32_t load(Model& m, kxWAVO_Session vi, const char* channel, uint32_t id, Out*
   return 0;
 }
 
-// A session call with no work beyond checking the handle.
-int32_t plain(const char* name, kxWAVO_Session vi) {
-  auto e = library().enter(name, {vi});
+// A session call with no work beyond checking the handle, its first argument.
+int32_t plain(const char* name, std::vector<uint64_t> args, std::vector<std::string> texts = {}) {
+  const auto vi = static_cast<kxWAVO_Session>(args[0]);
+  auto e = library().enter(name, std::move(args), std::move(texts));
   if (e.call.failed()) return e.call.finish();
   return e.call.finish(e.model.sessions.count(vi) != 0 ? 0 : kInvalidSession);
 }
@@ -104,29 +106,26 @@ KXWAVOSIM_API kxWAVO_Status kxWAVO_close(kxWAVO_Session vi) {
 }
 
 KXWAVOSIM_API kxWAVO_Status kxWAVO_WaitUntilSettled(kxWAVO_Session vi, int32_t timeout) {
-  int32_t millis = 0;
-  {
-    auto e = library().enter("kxWAVO_WaitUntilSettled", {vi, u(timeout)});
-    if (e.call.failed()) return e.call.finish();
-    millis = e.model.waitMillis;
-    e.lock.unlock();  // the wait holds no lock
-    if (millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    return e.call.finish();
-  }
+  auto e = library().enter("kxWAVO_WaitUntilSettled", {vi, u(timeout)});
+  if (e.call.failed()) return e.call.finish();
+  const int32_t millis = e.model.waitMillis;
+  e.lock.unlock();  // the wait holds no lock
+  if (millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+  return e.call.finish();
 }
 
-KXWAVOSIM_API kxWAVO_Status kxWAVO_Commit(kxWAVO_Session vi) { return plain("kxWAVO_Commit", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_Initiate(kxWAVO_Session vi) { return plain("kxWAVO_Initiate", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_Abort(kxWAVO_Session vi) { return plain("kxWAVO_Abort", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_reset(kxWAVO_Session vi) { return plain("kxWAVO_reset", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_ResetDevice(kxWAVO_Session vi) { return plain("kxWAVO_ResetDevice", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_SelfCal(kxWAVO_Session vi) { return plain("kxWAVO_SelfCal", vi); }
-KXWAVOSIM_API kxWAVO_Status kxWAVO_ClearError(kxWAVO_Session vi) { return plain("kxWAVO_ClearError", vi); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_Commit(kxWAVO_Session vi) { return plain("kxWAVO_Commit", {vi}); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_Initiate(kxWAVO_Session vi) { return plain("kxWAVO_Initiate", {vi}); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_Abort(kxWAVO_Session vi) { return plain("kxWAVO_Abort", {vi}); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_reset(kxWAVO_Session vi) { return plain("kxWAVO_reset", {vi}); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_ResetDevice(kxWAVO_Session vi) {
+  return plain("kxWAVO_ResetDevice", {vi});
+}
+KXWAVOSIM_API kxWAVO_Status kxWAVO_SelfCal(kxWAVO_Session vi) { return plain("kxWAVO_SelfCal", {vi}); }
+KXWAVOSIM_API kxWAVO_Status kxWAVO_ClearError(kxWAVO_Session vi) { return plain("kxWAVO_ClearError", {vi}); }
 
 KXWAVOSIM_API kxWAVO_Status kxWAVO_ResetWithOption(kxWAVO_Session vi, uint64_t option) {
-  auto e = library().enter("kxWAVO_ResetWithOption", {vi, option});
-  if (e.call.failed()) return e.call.finish();
-  return e.call.finish(e.model.sessions.count(vi) != 0 ? 0 : kInvalidSession);
+  return plain("kxWAVO_ResetWithOption", {vi, option});
 }
 
 KXWAVOSIM_API kxWAVO_Status kxWAVO_CreateConfigurationList(kxWAVO_Session vi, const char* name, int32_t count,
@@ -165,10 +164,7 @@ KXWAVOSIM_API kxWAVO_Status kxWAVO_DeleteConfigurationList(kxWAVO_Session vi, co
 KXWAVOSIM_API kxWAVO_Status kxWAVO_ConfigureDigitalEdgeConfigurationListStepTrigger(kxWAVO_Session vi,
                                                                                     const char* source,
                                                                                     int32_t edge) {
-  auto e = library().enter("kxWAVO_ConfigureDigitalEdgeConfigurationListStepTrigger", {vi, u(edge)},
-                           {text(source)});
-  if (e.call.failed()) return e.call.finish();
-  return e.call.finish(e.model.sessions.count(vi) != 0 ? 0 : kInvalidSession);
+  return plain("kxWAVO_ConfigureDigitalEdgeConfigurationListStepTrigger", {vi, u(edge)}, {text(source)});
 }
 
 KXWAVOSIM_API kxWAVO_Status kxWAVO_CheckGenerationStatus(kxWAVO_Session vi, kxWAVO_Boolean* isDone) {

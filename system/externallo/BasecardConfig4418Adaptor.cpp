@@ -12,7 +12,7 @@ namespace {
   kxerr::throwAtSite(kxapalerr_invalidParameter, \
                      KXEXTLO_SITE("BasecardConfig4418Adaptor", kxapalerr_invalidParameter))
 
-const std::string kReferenceClockSources[3] = {"OnboardClock", "RefIn", "PXI_CLK"};
+constexpr const char* kReferenceClockSources[3] = {"OnboardClock", "RefIn", "PXI_CLK"};
 
 }  // namespace
 

@@ -4,16 +4,12 @@
 
 namespace kxWAVOi {
 
-namespace {
-
 #define KXWAVO_REQUIRE(name)                                                         \
   do {                                                                               \
     if (!api_.has_##name())                                                          \
       kxerr::throwAtSite(kxapalerr_resourceNotFound,                                 \
                          KXEXTLO_SITE("kxWAVOSession", kxapalerr_resourceNotFound)); \
   } while (0)
-
-}  // namespace
 
 kxWAVOSession::kxWAVOSession(const kxwavodynlib::kxWAVO_APIInterface& api, const std::string& resourceName,
                              const std::string& options, bool convertErrors)

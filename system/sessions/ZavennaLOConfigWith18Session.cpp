@@ -33,16 +33,18 @@ int32_t elementAt(const void* ids, uint32_t i) {
   return v;
 }
 
+bool isExternal(const void* ids, uint32_t i) {
+  return elementAt(ids, i) == static_cast<int32_t>(LOConfigV1::kExternalLoSynth);
+}
+
 // Calls `send(start, length, external)` for each maximal run of 9s or of other indexes.
 template <class Send>
 void forEachRun(const void* ids, uint32_t count, Send send) {
   uint32_t start = 0;
   while (start < count) {
-    const bool external = elementAt(ids, start) == static_cast<int32_t>(LOConfigV1::kExternalLoSynth);
+    const bool external = isExternal(ids, start);
     uint32_t end = start + 1;
-    while (end < count &&
-           (elementAt(ids, end) == static_cast<int32_t>(LOConfigV1::kExternalLoSynth)) == external)
-      ++end;
+    while (end < count && isExternal(ids, end) == external) ++end;
     send(start, end - start, external);
     start = end;
   }
@@ -52,19 +54,11 @@ void forEachRun(const void* ids, uint32_t count, Send send) {
 
 void ZavennaLOConfigWith18Session::setSynthConfiguration(uint32_t synth, const LOSynthConfiguration* settings,
                                                          const AuxParameter* aux, uint32_t auxCount) {
-  if (synth == LOConfigV1::kExternalLoSynth) {
-    externalLo_.setSynthConfiguration(synth, settings, aux, auxCount);
-  } else {
-    loIf_.setSynthConfiguration(synth, settings, aux, auxCount);
-  }
+  party(synth == LOConfigV1::kExternalLoSynth).setSynthConfiguration(synth, settings, aux, auxCount);
 }
 
 void ZavennaLOConfigWith18Session::setSynthOutputEnable(uint32_t synth, uint8_t enable) {
-  if (synth == LOConfigV1::kExternalLoSynth) {
-    externalLo_.setSynthOutputEnable(synth, enable);
-  } else {
-    loIf_.setSynthOutputEnable(synth, enable);
-  }
+  party(synth == LOConfigV1::kExternalLoSynth).setSynthOutputEnable(synth, enable);
 }
 
 void ZavennaLOConfigWith18Session::sendMessage(const int32_t* values, uint32_t count, uint32_t message) {
@@ -74,9 +68,7 @@ void ZavennaLOConfigWith18Session::sendMessage(const int32_t* values, uint32_t c
     return;
   }
   forEachRun(values, count, [&](uint32_t start, uint32_t length, bool external) {
-    LOConfigV1::LOConfigHALInterface& party =
-        external ? static_cast<LOConfigV1::LOConfigHALInterface&>(externalLo_) : loIf_;
-    party.sendMessage(values + start, length, message);
+    party(external).sendMessage(values + start, length, message);
   });
 }
 
@@ -96,10 +88,9 @@ void ZavennaLOConfigWith18Session::checkStatus(const void* primitiveIDs, uint32_
   requireSize(checkMode, uint64_t{count} * kStatusBytes);
   unsigned char* statuses = static_cast<unsigned char*>(statusesOut);
   forEachRun(primitiveIDs, count, [&](uint32_t start, uint32_t length, bool external) {
-    LOConfigV1::LOConfigHALInterface& party =
-        external ? static_cast<LOConfigV1::LOConfigHALInterface&>(externalLo_) : loIf_;
-    party.checkStatus(static_cast<const unsigned char*>(primitiveIDs) + start * kStatusBytes, length,
-                      static_cast<uint32_t>(length * kStatusBytes), statuses + start * kStatusBytes);
+    party(external).checkStatus(static_cast<const unsigned char*>(primitiveIDs) + start * kStatusBytes,
+                                length, static_cast<uint32_t>(length * kStatusBytes),
+                                statuses + start * kStatusBytes);
   });
 }
 
@@ -112,13 +103,11 @@ void ZavennaLOConfigWith18Session::checkStatusWithContext(const void* primitiveI
   unsigned char* statuses = static_cast<unsigned char*>(statusesOut);
   unsigned char* context = reinterpret_cast<unsigned char*>(contextOut);
   forEachRun(primitiveIDs, count, [&](uint32_t start, uint32_t length, bool external) {
-    LOConfigV1::LOConfigHALInterface& party =
-        external ? static_cast<LOConfigV1::LOConfigHALInterface&>(externalLo_) : loIf_;
-    party.checkStatusWithContext(static_cast<const unsigned char*>(primitiveIDs) + start * kStatusBytes,
-                                 length, static_cast<int32_t>(length * kStatusBytes),
-                                 statuses + start * kStatusBytes,
-                                 static_cast<uint32_t>(length * kContextBytes),
-                                 reinterpret_cast<CheckStatusContext*>(context + start * kContextBytes));
+    party(external).checkStatusWithContext(
+        static_cast<const unsigned char*>(primitiveIDs) + start * kStatusBytes, length,
+        static_cast<int32_t>(length * kStatusBytes), statuses + start * kStatusBytes,
+        static_cast<uint32_t>(length * kContextBytes),
+        reinterpret_cast<CheckStatusContext*>(context + start * kContextBytes));
   });
 }
 

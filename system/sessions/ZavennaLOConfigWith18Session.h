@@ -29,6 +29,12 @@ class ZavennaLOConfigWith18Session : public ZavennaLOConfigSession {
   int32_t getLOControlViSession() override { return externalLo_.getLOControlViSession(); }
 
  private:
+  // The party of a synthesizer index or of a run of them.
+  LOConfigV1::LOConfigHALInterface& party(bool external) {
+    if (external) return externalLo_;
+    return loIf_;
+  }
+
   LOConfigV1::LOConfigHALInterface& loIf_;
   LOConfigV1::ZavennaLOConfig4418Adaptor& externalLo_;
 };

@@ -1,18 +1,15 @@
 #include "system/sessions/ZavennaReservationWith18Session.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace ZavennaV1HAL {
 
 namespace {
 
-const std::string kAssociatedLo = "Associated LO";
-
 // The name within the given length, up to a NUL inside it, compared whole.
 bool namesAssociatedLo(const char* descriptor, uint64_t length) {
-  const size_t n = strnlen(descriptor, static_cast<size_t>(length));
-  return kAssociatedLo.compare(0, std::string::npos, descriptor, n) == 0;
+  return std::string_view(descriptor, strnlen(descriptor, static_cast<size_t>(length))) == "Associated LO";
 }
 
 }  // namespace
