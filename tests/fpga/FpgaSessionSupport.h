@@ -1,10 +1,14 @@
 // What the FPGA-object, host-memory and session suites share: doubles of the device's
-// attribute handler and personality configurer, and a fixture with one simulated device
-// file (long enough for the host-memory regions), its open proxy and its FPGA object.
+// attribute handler and personality configurer, the dispatch slot of a virtual member, and a
+// fixture with one simulated device file (long enough for the host-memory regions), its open
+// proxy and its FPGA object.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +84,19 @@ using kxfifotest::detailOf;
 
 inline std::shared_ptr<kxzel::Bitfile> makeBitfile(const BitfileText& text = BitfileText()) {
   return std::make_shared<kxzel::Bitfile>(text.text().c_str(), false, true);
+}
+
+// Slots as pointers to virtual members give them: 1 + the byte offset in the class's table.
+template <class F>
+size_t slotOf(F pmf) {
+  struct {
+    uintptr_t ptr;
+    ptrdiff_t adjustment;
+  } raw;
+  static_assert(sizeof pmf == sizeof raw, "pointer to member layout");
+  std::memcpy(&raw, &pmf, sizeof raw);
+  EXPECT_EQ(raw.ptr & 1u, 1u) << "not virtual";
+  return (raw.ptr - 1) / sizeof(void*);
 }
 
 // Driver calls of one 0x83 method in the log, in order.

@@ -19,14 +19,8 @@ namespace {
 namespace u = kxzel::user;
 using kxfpgatest::BitfileText;
 using kxfpgatest::channel;
+using kxfpgatest::slotOf;
 using kxfpgatest::thrownCode;
-
-template <class M>
-size_t slotOf(M member) {
-  uintptr_t raw = 0;
-  std::memcpy(&raw, &member, sizeof raw);
-  return (raw - 1) / sizeof(void*);
-}
 
 // One more virtual after the interface's: it lands behind the two destructors.
 struct Probe : nKXP2P::iEndpointSession {

@@ -727,18 +727,7 @@ TEST(LegacyElementTypes, EveryCode) {
 
 // ---- the calling contract ----
 
-// Slots as pointers to virtual members give them: 1 + the byte offset in the class's table.
-template <class F>
-size_t slotOf(F pmf) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adjustment;
-  } raw;
-  static_assert(sizeof pmf == sizeof raw, "pointer to member layout");
-  std::memcpy(&raw, &pmf, sizeof raw);
-  EXPECT_EQ(raw.ptr & 1u, 1u) << "not virtual";
-  return (raw.ptr - 1) / sizeof(void*);
-}
+using kxfpgatest::slotOf;
 
 // The destructor pair follows the last operation: a derived class's first own virtual lands
 // in slot 41.

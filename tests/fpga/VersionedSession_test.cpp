@@ -25,13 +25,7 @@ using kxzel::IFpgaSession240;
 using Status = nKXAPALS100::tStatus;
 namespace u = kxzel::user;
 
-// On this ABI a pointer to a virtual member holds 1 + its byte offset in the table.
-template <class M>
-size_t slotOf(M member) {
-  uintptr_t raw = 0;
-  std::memcpy(&raw, &member, sizeof raw);
-  return (raw - 1) / sizeof(void*);
-}
+using kxfpgatest::slotOf;
 
 TEST(VersionedSessionInterface, EveryOperationSitsAtItsPosition) {
   using I = IFpgaSession240;

@@ -2,12 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <type_traits>
-#include <typeinfo>
 
 #include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "fpga/atomiczelddk/shared/Common.h"
@@ -26,12 +22,9 @@ namespace {
 constexpr const char* kSessionSite = "atomiczelddk/user/session/FpgaSession";
 
 constexpr int64_t kNoSession = kErrorNotAttached;
-constexpr int64_t kMemoryFull = -52000;
-constexpr int64_t kSoftwareFault = -52003;
-constexpr int64_t kBadCast = -52004;
-constexpr int64_t kInvalidParameter = -52005;
-constexpr int64_t kNotFound = -52006;
-constexpr int64_t kSystemError = -52008;
+constexpr int64_t kSoftwareFault = kxapalerr_softwareFaultAPALInternalUseOnly;
+constexpr int64_t kInvalidParameter = kxapalerr_invalidParameter;
+constexpr int64_t kNotFound = kxapalerr_resourceNotFound;
 constexpr int32_t kFileUnreadable = -63101;
 constexpr uint32_t kOpenAsText = 0x40000000u;
 constexpr uint32_t kOpenRefusedPair = 0x22000000u;
@@ -61,11 +54,14 @@ enum Line : uint32_t {
   kUnsupportedBLine = 931, kUnsupportedBLadder = 938,
 };
 
+void setSessionCode(nKXAPALS100::tStatus& status, int64_t code, uint32_t line) {
+  status.setCode(code, KXAPAL_COMPONENT, kSessionSite, line);
+}
+
 // The caught exception's code into the caller's status, first matching kind wins.
 void catchLadder(nKXAPALS100::tStatus& status, uint32_t line) {
   catchToStatus(status, KXAPAL_COMPONENT, kSessionSite, line);
 }
-
 
 // One typed register access: the value's bit pattern in the low bits of a 32-bit word, or
 // two words high half first for 64-bit types.
@@ -153,12 +149,6 @@ Composite compositeType(uint32_t bytes) {
   const uint32_t bits = bytes * 8u;  // 32-bit arithmetic: the size keeps its low 29 bits
   return Composite(bits, bits / 8u);
 }
-
-void setSessionCode(nKXAPALS100::tStatus& status, int64_t code, uint32_t line) {
-  status.setCode(code, KXAPAL_COMPONENT, kSessionSite, line);
-}
-
-void setLadderCode(nKXAPALS100::tStatus& status, uint32_t line) { catchLadder(status, line); }
 
 FpgaSession::FpgaSession(std::shared_ptr<DeviceInfo> device, ISessionFactory* factory)
     : device_(std::move(device)), factory_(factory) {}

@@ -140,9 +140,4 @@ class FpgaSession : public IFpgaSession240 {
 #undef KXZEL_OVERRIDE_ACQUIRE_READ
 #undef KXZEL_OVERRIDE_ACQUIRE_WRITE
 
-// Sets `code` in the caller's status with this file's site and `line`, and the code the
-// catch ladder gives an exception in flight; used by the session's boundary.
-void setSessionCode(nKXAPALS100::tStatus& status, int64_t code, uint32_t line);
-void setLadderCode(nKXAPALS100::tStatus& status, uint32_t line);
-
 }  // namespace kxzel

@@ -1,9 +1,6 @@
 #include "fpga/atomiczelddk/user/session/FpgaSessionTraditional.h"
 
-#include <new>
 #include <stdexcept>
-#include <system_error>
-#include <typeinfo>
 #include <vector>
 
 #include "fpga/atomiczelddk/shared/CatchLadder.h"
@@ -21,11 +18,7 @@ namespace {
 // Where this object's codes report, as the framework's tools know them.
 constexpr const char* kTraditionalSite = "atomiczelddk/user/session/FpgaSessionTraditional";
 
-constexpr int64_t kMemoryFull = -52000;
-constexpr int64_t kSoftwareFault = -52003;
-constexpr int64_t kBadCast = -52004;
-constexpr int64_t kInvalidParameter = -52005;
-constexpr int64_t kSystemError = -52008;
+constexpr int64_t kInvalidParameter = kxapalerr_invalidParameter;
 constexpr int64_t kTimedOut = -50400;
 constexpr int64_t kNotInMode = -63032;
 constexpr int32_t kNoBitfileText = -63038;
@@ -181,14 +174,9 @@ FpgaSessionTraditional* FpgaSessionTraditional::create(std::shared_ptr<DeviceInf
   return new FpgaSessionTraditional(std::move(device), factory, std::move(attributes), std::move(flash));
 }
 
-// The user session goes before the tracker and the device; its own destructor sends the
-// close call when it configured the FPGA.
-FpgaSessionTraditional::~FpgaSessionTraditional() {
-  std::string().swap(bitfileText_);
-  flash_.reset();
-  attributes_.reset();
-  session_.reset();
-}
+// Members go in reverse declaration order: the user session before the tracker and the device;
+// its own destructor sends the close call when it configured the FPGA.
+FpgaSessionTraditional::~FpgaSessionTraditional() = default;
 
 // ---- attributes ----
 

@@ -102,6 +102,7 @@ class FpgaSessionTraditional : public IFpgaSessionTraditional {
   uint32_t emulatedAnswer(uint32_t id, nKXAPALS100::tStatus& status);
   void openCommand();
 
+  // Destroyed in reverse order: the user session must go before the tracker and the device.
   std::shared_ptr<DeviceInfo> device_;
   FpgaCommandTracker tracker_;
   int32_t mode_ = 0;

@@ -16,8 +16,6 @@
 namespace kxzel {
 namespace {
 
-constexpr const char* kComponent = "internal_vrk_hal24u";
-
 using RegisterEndpoint = int32_t (*)(nKXP2P::iEndpointSession*, uint32_t*);
 using UnregisterEndpoint = int32_t (*)(uint32_t);
 
@@ -56,11 +54,9 @@ P2PEndpointSession::P2PEndpointSession(const FifoInfo& channel, user::SessionWit
   const auto registerEndpoint = reinterpret_cast<RegisterEndpoint>(loadStreamingSymbol(kRegisterEndpointSymbol));
   const int32_t result =
       registerEndpoint != nullptr ? registerEndpoint(this, &identifier_) : kErrorStreamingLibraryMissing;
-  nKXAPALS100::tStatus status;
-  status.setCode(result, kComponent, __FILE__, __LINE__);
-  if (status.isFatal()) {
+  if (result < 0) {
     proxy_.reset();
-    throwErrorCode(static_cast<int32_t>(status.code));
+    throwErrorCode(result);
   }
 }
 

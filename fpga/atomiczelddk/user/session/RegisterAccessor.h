@@ -56,11 +56,7 @@ class RegisterAccessor {
   void readDoubleWords(uint32_t offset, void* out, uint32_t count, bool check) const;
   void writeDoubleWords(uint32_t offset, const void* in, uint32_t count, bool check) const;
 
-  IIoAccessor* accessor() const { return accessor_; }
-  uint32_t statusRegister() const { return statusRegister_; }
-
  private:
-
   IIoAccessor* accessor_;
   uint32_t statusRegister_;
 };
