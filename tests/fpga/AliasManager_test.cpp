@@ -28,48 +28,7 @@ std::string entry(const std::string& token, const std::string& alias) {
   return "\"" + token + "\":{\"alias\":\"" + alias + "\"}";
 }
 
-class AliasStackFixture : public kxaliastest::AliasFileFixture {
- protected:
-  void SetUp() override {
-    AliasFileFixture::SetUp();
-    kxfpgatest::SimFpgaProperties a;
-    kxfpgatest::SimFpgaProperties b;
-    b.bus = 4;
-    b.slotPath = "0000:00:1d.0/0000:04:00.0";
-    kxfpgatest::addFpgaDevice(sim_, "dev0", a);
-    kxfpgatest::addFpgaDevice(sim_, "dev1", b);
-    kxqpxisim::addDevice(3, 0, 0, 1, 2);
-    kxqpxisim::addDevice(4, 0, 0, 1, 3);
-    kxerr_Status status = kxerr::freshStatus();
-    library_ = std::make_unique<kxzel::QPxiLibrary>(status);
-    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
-    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-    manager_->refresh();
-    kxzel::DeviceInfoList list;
-    uint64_t generation = 0;
-    manager_->getDevices(list, generation);
-    ASSERT_EQ(list.size(), 2u);
-    for (const auto& device : list) (device->persistentToken == kTokenA ? deviceA_ : deviceB_) = *device;
-    ASSERT_EQ(deviceA_.defaultName, "PXI1Slot2");
-    ASSERT_EQ(deviceB_.defaultName, "PXI1Slot3");
-  }
-  void TearDown() override {
-    stack_.reset();
-    manager_.reset();
-    library_.reset();
-    AliasFileFixture::TearDown();
-  }
-  void build() {
-    stack_ = std::make_unique<kxzel::PluginAliasStack>(
-        *manager_, &atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-  }
-
-  std::unique_ptr<kxzel::QPxiLibrary> library_;
-  std::unique_ptr<kxzel::PxiDeviceManager> manager_;
-  std::unique_ptr<kxzel::PluginAliasStack> stack_;
-  kxzel::DeviceInfo deviceA_;
-  kxzel::DeviceInfo deviceB_;
-};
+using kxaliastest::AliasStackFixture;
 
 TEST_F(AliasStackFixture, AliasRules) {
   enum Who { kNobody, kA, kB, kGhostDevice };

@@ -1,11 +1,13 @@
-// Shared pieces of the alias-file suites: a scripted device iterator, JSON helpers and a
-// fixture with the alias folder inside the simulated driver's root.
+// Shared helpers of the alias-file suites: a scripted device iterator, JSON helpers, a
+// fixture with the alias folder inside the simulated driver's root, and one with the whole
+// alias stack over two placed devices.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "fpga/DiscoverySupport.h"
 #include "fpga/atomiczelddk/jsonconfig/Configuration.h"
 #include "fpga/atomiczelddk/jsonconfig/DeviceIterator.h"
+#include "fpga/atomiczelddk/plugin/QPxiLibrary.h"
+#include "fpga/atomiczelddk/user/alias/PluginAliasStack.h"
+#include "fpga/atomiczelddk/user/devicemanager/DeviceManager.h"
 #include "kxzel/DeviceList.h"
 
 namespace kxaliastest {
@@ -96,6 +101,51 @@ class AliasFileFixture : public kxfpgatest::DiscoveryFixture {
     }
     return text;
   }
+};
+
+// Devices A and B placed in chassis 1, slots 2 and 3, listed by a device manager; build()
+// starts the plug-in's alias stack over them.
+class AliasStackFixture : public AliasFileFixture {
+ protected:
+  void SetUp() override {
+    AliasFileFixture::SetUp();
+    kxfpgatest::SimFpgaProperties a;
+    kxfpgatest::SimFpgaProperties b;
+    b.bus = 4;
+    b.slotPath = "0000:00:1d.0/0000:04:00.0";
+    kxfpgatest::addFpgaDevice(sim_, "dev0", a);
+    kxfpgatest::addFpgaDevice(sim_, "dev1", b);
+    kxqpxisim::addDevice(3, 0, 0, 1, 2);
+    kxqpxisim::addDevice(4, 0, 0, 1, 3);
+    kxerr_Status status = kxerr::freshStatus();
+    library_ = std::make_unique<kxzel::QPxiLibrary>(status);
+    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
+    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
+    manager_->refresh();
+    kxzel::DeviceInfoList list;
+    uint64_t generation = 0;
+    manager_->getDevices(list, generation);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& device : list) (device->persistentToken == kTokenA ? deviceA_ : deviceB_) = *device;
+    ASSERT_EQ(deviceA_.defaultName, "PXI1Slot2");
+    ASSERT_EQ(deviceB_.defaultName, "PXI1Slot3");
+  }
+  void TearDown() override {
+    stack_.reset();
+    manager_.reset();
+    library_.reset();
+    AliasFileFixture::TearDown();
+  }
+  void build() {
+    stack_ = std::make_unique<kxzel::PluginAliasStack>(
+        *manager_, &atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
+  }
+
+  std::unique_ptr<kxzel::QPxiLibrary> library_;
+  std::unique_ptr<kxzel::PxiDeviceManager> manager_;
+  std::unique_ptr<kxzel::PluginAliasStack> stack_;
+  kxzel::DeviceInfo deviceA_;
+  kxzel::DeviceInfo deviceB_;
 };
 
 }  // namespace kxaliastest

@@ -60,40 +60,7 @@ int threadsNamed(const std::string& name) {
   return found;
 }
 
-class AliasThreadsFixture : public kxaliastest::AliasFileFixture {
- protected:
-  void SetUp() override {
-    AliasFileFixture::SetUp();
-    kxfpgatest::SimFpgaProperties b;
-    b.bus = 4;
-    kxfpgatest::addFpgaDevice(sim_, "dev0");
-    kxfpgatest::addFpgaDevice(sim_, "dev1", b);
-    kxqpxisim::addDevice(3, 0, 0, 1, 2);
-    kxqpxisim::addDevice(4, 0, 0, 1, 3);
-    kxerr_Status status = kxerr::freshStatus();
-    library_ = std::make_unique<kxzel::QPxiLibrary>(status);
-    manager_ = std::make_unique<kxzel::PxiDeviceManager>(kxzel::kFpgaInterfaceClass);
-    manager_->setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-    manager_->refresh();
-    deviceA_.persistentToken = kTokenA;
-    deviceA_.defaultName = "PXI1Slot2";
-  }
-  void TearDown() override {
-    stack_.reset();
-    manager_.reset();
-    library_.reset();
-    AliasFileFixture::TearDown();
-  }
-  void build() {
-    stack_ = std::make_unique<kxzel::PluginAliasStack>(
-        *manager_, &atomiczelhal::PciModelNameIdentifierCodegen::instance(), library_.get());
-  }
-
-  std::unique_ptr<kxzel::QPxiLibrary> library_;
-  std::unique_ptr<kxzel::PxiDeviceManager> manager_;
-  std::unique_ptr<kxzel::PluginAliasStack> stack_;
-  kxzel::DeviceInfo deviceA_;
-};
+using AliasThreadsFixture = kxaliastest::AliasStackFixture;
 
 TEST_F(AliasThreadsFixture, AnotherProcessSetsAnAlias) {
   // The writer is forked before any thread of the stack exists and waits for its cue.

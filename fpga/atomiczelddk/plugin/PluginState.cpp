@@ -4,10 +4,6 @@
 #include <time.h>
 
 #include <memory>
-#include <new>
-#include <stdexcept>
-#include <system_error>
-#include <typeinfo>
 
 #include "fpga/atomiczelddk/plugin/QPxiLibrary.h"
 #include "fpga/atomiczelddk/plugin/SessionFactoryMqt.h"
@@ -131,10 +127,6 @@ void createObjects(nKXAPALS100::tStatus& status) {
                                                  library.get());
   } catch (...) {
     catchLadder(status, kCreationLadder);
-    aliases.reset();
-    factory.reset();
-    manager.reset();
-    library.reset();
     kxerr::releaseStatus(boundary);
     return;
   }

@@ -11,7 +11,7 @@ const char* const kEntryPointNames[kEntryPointCount] = {
 #undef KXQPXI_NAME
 };
 
-DynamicQPXILibrary::DynamicQPXILibrary(kxerr_Status& status) : ownStatus_(kxerr::freshStatus()) {
+DynamicQPXILibrary::DynamicQPXILibrary(kxerr_Status& status) {
   if (status.code < 0) return;
   handle_ = kxdynlib_load(kLibraryName, kxdynlib_defaultFlags, status);
   if (status.code < 0) return;
@@ -24,10 +24,7 @@ DynamicQPXILibrary::DynamicQPXILibrary(kxerr_Status& status) : ownStatus_(kxerr:
 #undef KXQPXI_BIND
 }
 
-DynamicQPXILibrary::~DynamicQPXILibrary() {
-  kxdynlib_unload(handle_);
-  kxerr::releaseStatus(ownStatus_);
-}
+DynamicQPXILibrary::~DynamicQPXILibrary() { kxdynlib_unload(handle_); }
 
 void* DynamicQPXILibrary::entryPoint(size_t index) const {
   void* const pointers[kEntryPointCount] = {

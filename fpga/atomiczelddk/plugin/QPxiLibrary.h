@@ -49,7 +49,9 @@ struct PciAddress {
 // clang-format on
 
 constexpr const char* kLibraryName = "libkxqpxi.so.1";
-constexpr size_t kEntryPointCount = 17;
+#define KXQPXI_COUNT(name, result, params, args) +1
+constexpr size_t kEntryPointCount = 0 KXQPXI_ENTRY_POINTS(KXQPXI_COUNT);
+#undef KXQPXI_COUNT
 // Bound names in binding order.
 extern const char* const kEntryPointNames[kEntryPointCount];
 
@@ -80,7 +82,6 @@ class DynamicQPXILibrary : public QPXILibrary {
   void* entryPoint(size_t index) const;
 
  private:
-  kxerr_Status ownStatus_;
   void* handle_ = nullptr;
 #define KXQPXI_POINTER(name, result, params, args) result(*name##_) params = nullptr;
   KXQPXI_ENTRY_POINTS(KXQPXI_POINTER)

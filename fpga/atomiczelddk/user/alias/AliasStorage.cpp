@@ -1,6 +1,5 @@
 #include "fpga/atomiczelddk/user/alias/AliasStorage.h"
 
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -61,9 +60,7 @@ std::string AliasStorageDataJsonconfig::getAlias(const std::string& token) {
 std::string AliasStorageDataJsonconfig::findTokenByAlias(const std::string& alias) {
   for (const auto& entry : data_.entries()) {
     const cJSON* member = kxjsonlh::getItemOrThrow(entry.second->getJson(kPersistentAttributes), "alias");
-    const char* stored = kxjsonlh::getCString(member);
-    if (alias.size() == strlen(stored) && equalsIgnoringAsciiCase(std::string_view(stored), alias))
-      return entry.first;
+    if (equalsIgnoringAsciiCase(kxjsonlh::getCString(member), alias)) return entry.first;
   }
   return std::string();
 }

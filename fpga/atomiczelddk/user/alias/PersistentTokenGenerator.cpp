@@ -26,7 +26,7 @@ std::string PersistentTokenGeneratorPci::generateToken(kxjsonconfig::DeviceItera
   const uint32_t subsystem = readU32(iterator, "pciSubsystemID");
   const std::string model = identifier_->getModelName(vendor, device, subsystem);
   path.resize(strnlen(path.c_str(), path.size()));
-  return "Model=" + model + ";PCISlotPath=" + path;
+  return pciToken(model, path);
 }
 
 bool PersistentTokenGeneratorPxi::tryPxiToken(kxjsonconfig::DeviceIteratorInterface& iterator,
@@ -53,7 +53,7 @@ bool PersistentTokenGeneratorPxi::tryPxiToken(kxjsonconfig::DeviceIteratorInterf
     const uint32_t deviceId = readU32(iterator, "pciDeviceID");
     const uint32_t subsystem = readU32(iterator, "pciSubsystemID");
     const std::string model = identifier_->getModelName(vendor, deviceId, subsystem);
-    token = "Model=" + model + ";Chassis=" + std::to_string(chassis) + ";Slot=" + std::to_string(slot);
+    token = pxiToken(model, std::to_string(chassis), std::to_string(slot));
     return true;
   } catch (...) {
     return false;
@@ -71,7 +71,7 @@ std::string DeviceIteratorCustomPersistentToken::getPersistentToken() {
 }
 
 kxjsonconfig::DeviceIteratorInterface* DeviceIteratorFactoryCustomPersistentToken::createIterator() {
-  return new DeviceIteratorCustomPersistentToken(className_, generator_);
+  return new DeviceIteratorCustomPersistentToken(interfaceClass_, generator_);
 }
 
 }  // namespace kxzel

@@ -53,11 +53,10 @@ class DeviceIteratorFactoryCustomPersistentToken
           kxjsonconfig::internal::APALDeviceIteratorPCI> {
  public:
   DeviceIteratorFactoryCustomPersistentToken(const char* interfaceClass, IPersistentTokenGenerator* generator)
-      : APALDeviceIteratorFactoryForBus(interfaceClass), className_(interfaceClass), generator_(generator) {}
+      : APALDeviceIteratorFactoryForBus(interfaceClass), generator_(generator) {}
   kxjsonconfig::DeviceIteratorInterface* createIterator() override;
 
  private:
-  const char* className_;
   IPersistentTokenGenerator* generator_;
 };
 

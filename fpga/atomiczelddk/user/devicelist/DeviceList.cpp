@@ -1,17 +1,11 @@
 #include "fpga/atomiczelddk/user/devicelist/DeviceList.h"
 
-#include <new>
-#include <stdexcept>
-#include <system_error>
-#include <typeinfo>
-
 #include "fpga/atomiczelddk/shared/CatchLadder.h"
 #include "kxzel/FpgaSessionTraditional.h"
 #include "fpga/atomiczelddk/user/session/FpgaSession.h"
 #include "platform/base/Sync.h"
 #include "platform/error/ApalStatus.h"
 #include "platform/error/Codes.h"
-#include "platform/error/Exception.h"
 
 namespace kxzel {
 
@@ -50,17 +44,9 @@ struct TraditionalSession {
   IFpgaSessionTraditional* session;
 };
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
-bool tokensMatch(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size(); ++i) {
-    if (b[i] == '\0' || upper(a[i]) != upper(b[i])) return false;
-  }
-  return b[i] == '\0';
-}
+bool tokensMatch(const std::string& a, const char* b) { return equalsIgnoringAsciiCase(a, b); }
 
 // ---- device ----
 

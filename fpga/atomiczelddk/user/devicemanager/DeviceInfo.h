@@ -16,6 +16,15 @@ struct DeviceInfo {
   const char* interfaceClass = nullptr;
 };
 
+// The two forms of a persistent token, written once: the alias file's loads must key each
+// device exactly as the device manager lists it.
+inline std::string pxiToken(const std::string& model, const std::string& chassis, const std::string& slot) {
+  return "Model=" + model + ";Chassis=" + chassis + ";Slot=" + slot;
+}
+inline std::string pciToken(const std::string& model, const std::string& slotPath) {
+  return "Model=" + model + ";PCISlotPath=" + slotPath;
+}
+
 // 0x10000000 | bus << 16 | (255 - device) << 8 | function.
 constexpr uint32_t makeAddressWord(uint32_t bus, uint32_t device, uint32_t function) {
   return 0x10000000u | (bus << 16) | ((255u - device) << 8) | function;

@@ -239,7 +239,7 @@ bool DeviceManagerPxiTemplate<Proxy>::pxiIdentity(uint32_t bus, uint32_t device,
   try {
     const std::string c = std::to_string(chassis);
     const std::string s = std::to_string(slot);
-    token = "Model=" + model + ";Chassis=" + c + ";Slot=" + s;
+    token = pxiToken(model, c, s);
     defaultName = "PXI" + c + "Slot" + s;
   } catch (...) {
     return false;
@@ -265,7 +265,7 @@ typename DeviceManagerTemplate<Proxy>::EntryList DeviceManagerPxiTemplate<Proxy>
       const std::string model = pciModelNameIdentifier_->getModelName(vendorId, deviceId, subsystemId);
       auto entry = std::make_shared<Entry>();
       if (!pxiIdentity(bus, device, function, model, entry->persistentToken, entry->defaultName)) {
-        entry->persistentToken = "Model=" + model + ";PCISlotPath=" + readSlotPath(match);
+        entry->persistentToken = pciToken(model, readSlotPath(match));
         entry->defaultName.clear();
       }
       entry->addressWord = makeAddressWord(bus, device, function);
