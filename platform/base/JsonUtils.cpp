@@ -185,12 +185,7 @@ void requireNumber(const cJSON* item) {
 
 uint32_t getUInt32(const cJSON* object, const char* name) {
   const cJSON* item = getItemOrThrow(object, name);
-  if (!isNumber(item)) {
-    // The configuration files report this site whichever caller converts the member.
-    static const kxerr_SourceLocation site = {"cJSONUtils.h", 305, KXAPAL_COMPONENT,
-                                              "jsonErrorsTypeMismatch"};
-    kxerr::throwAtSite(jsonErrorsTypeMismatch, &site);
-  }
+  requireNumber(item);
   const double value = item->valuedouble;
   if (value <= -1.0) throw boost::numeric::negative_overflow();
   if (value >= 4294967296.0) throw boost::numeric::positive_overflow();
