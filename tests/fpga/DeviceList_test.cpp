@@ -9,14 +9,13 @@
 #include <atomic>
 #include <functional>
 #include <chrono>
-#include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "fpga/AliasSupport.h"
 #include "fpga/DiscoverySupport.h"
+#include "fpga/FpgaSessionSupport.h"
 #include "fpga/atomiczelddk/user/alias/PluginAliasStack.h"
 #include "fpga/atomiczelddk/user/devicemanager/AttributeHandler.h"
 #include "fpga/atomiczelddk/user/session/FpgaSession.h"
@@ -33,14 +32,8 @@ using kxaliastest::kAliasDir;
 using kxaliastest::kTokenA;
 using kxaliastest::kTokenB;
 
-// The dispatch slot of a virtual member, from its pointer-to-member (the slot's byte offset + 1).
-template <class M>
-size_t slotOf(M member) {
-  static_assert(sizeof(M) == 2 * sizeof(ptrdiff_t), "pointer-to-member layout");
-  ptrdiff_t words[2];
-  std::memcpy(words, &member, sizeof words);
-  return static_cast<size_t>(words[0] - 1) / sizeof(void*);
-}
+using kxfpgatest::slotOf;
+
 // A class that adds one virtual after the interface: its slot is the interface's slot count.
 template <class I>
 struct OneMore : I {
