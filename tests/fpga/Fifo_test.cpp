@@ -184,6 +184,37 @@ TEST_F(FifoTest, RegionsReleasedOutOfOrderGoBackInAcquisitionOrder) {
   EXPECT_EQ(codeOf([&] { fifo->releaseRegion(regions[0]); }), -61073);  // none outstanding
 }
 
+// A restart makes a new region table, which may take the memory of an earlier one: a handle
+// from before it designates no region, whatever the new table holds.
+TEST_F(FifoTest, ARegionHandleFromBeforeARestartIsRefusedAndChangesNothing) {
+  auto fifo = make(FifoImplementation::TargetToHost, u32_);
+  fifo->configure(kDepth, nullptr, 0);
+  model_.setFreeRunning(key(), true);
+  void* current = nullptr;
+  void* elements = nullptr;
+  bool timedOut = true;
+  uint64_t acquired = 0;
+  std::vector<void*> stale;
+  // Rounds of one region, then the rewind a reset of the FPGA logic gives: the next acquire
+  // starts the FIFO again with a new table.
+  for (int round = 0; round < 3; ++round) {
+    fifo->acquireReadRegion(u32_, &current, &elements, 1, 0, &timedOut, &acquired, nullptr, 0);
+    ASSERT_EQ(acquired, 1u);
+    stale.push_back(current);
+    fifo->resetState();
+  }
+  fifo->acquireReadRegion(u32_, &current, &elements, 2, 0, &timedOut, &acquired, nullptr, 0);
+  ASSERT_EQ(acquired, 2u);
+  sim_.clearCalls();
+  for (void* handle : stale) EXPECT_EQ(codeOf([&] { fifo->releaseRegion(handle); }), -61073);
+  EXPECT_EQ(callsOf(44), 0u);
+  EXPECT_EQ(fifo->getPropertyU64(kxzel::kElementsAcquired), 2u);
+  // The current table's handle works as ever.
+  fifo->releaseRegion(current);
+  EXPECT_EQ(callsOf(44), 1u);
+  EXPECT_EQ(fifo->getPropertyU64(kxzel::kElementsAcquired), 0u);
+}
+
 TEST_F(FifoTest, RegionTableCapacity) {
   struct Case {
     uint32_t capacity;

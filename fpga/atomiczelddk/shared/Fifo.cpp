@@ -1,5 +1,6 @@
 #include "fpga/atomiczelddk/shared/Fifo.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -29,6 +30,12 @@ using Lock = std::lock_guard<kxapal::Mutex>;
   kxerr::throwStatus(local);
 }
 
+// Region handles are numbers rather than record addresses: a table made at a restart may
+// reuse the memory of an earlier one, and a handle from before the restart must not pass for
+// a new region. Every table takes the next range of handles from one counter of the process,
+// so the ranges of all tables ever made are disjoint and rise; 0 stays the null handle.
+std::atomic<uint64_t> nextRegionHandle{1};
+
 }  // namespace
 
 // Records of acquired regions in acquisition order: tail is the oldest outstanding one,
@@ -38,17 +45,22 @@ struct Fifo::RegionTable {
   uint32_t capacity = 0;
   uint32_t tail = 0;
   uint32_t head = 0;
+  uint64_t firstHandle = 0;  // the handle of record 0
 
+  explicit RegionTable(uint32_t size) : capacity(size), firstHandle(nextRegionHandle.fetch_add(size)) {}
   uint32_t next(uint32_t index) const { return static_cast<uint32_t>((uint64_t{index} + 1) % capacity); }
   bool outstanding() const { return head != tail; }
   bool full() const { return capacity == 0 || next(head) == tail; }
+  void* handleOf(uint32_t index) const {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(firstHandle + index));
+  }
+  // A handle of a table made before this one.
+  bool earlier(const void* handle) const { return reinterpret_cast<uintptr_t>(handle) < firstHandle; }
   // The index of the outstanding record a handle designates, or -1.
   int64_t indexOf(const void* handle) const {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(records.get());
-    const uintptr_t at = reinterpret_cast<uintptr_t>(handle);
-    if (records == nullptr || at < first || (at - first) % sizeof(uint64_t) != 0) return -1;
-    const uint64_t index = (at - first) / sizeof(uint64_t);
-    if (index >= capacity) return -1;
+    const uint64_t at = reinterpret_cast<uintptr_t>(handle);
+    if (records == nullptr || at < firstHandle || at - firstHandle >= capacity) return -1;
+    const uint64_t index = at - firstHandle;
     const bool inside = tail <= head ? (index >= tail && index < head) : (index >= tail || index < head);
     return inside ? static_cast<int64_t>(index) : -1;
   }
@@ -232,9 +244,8 @@ void Fifo::start(uint64_t client) {
     commit(0);
     // The new table is made before the device starts, so that running out of memory
     // leaves the channel as it was.
-    std::unique_ptr<RegionTable> table(new (std::nothrow) RegionTable);
+    std::unique_ptr<RegionTable> table(new (std::nothrow) RegionTable(properties_.getU32(kRegionTableSize)));
     if (table == nullptr) throwError(kxapalerr_memoryFull);
-    table->capacity = properties_.getU32(kRegionTableSize);
     if (table->capacity != 0) {
       table->records.reset(static_cast<uint64_t*>(::calloc(table->capacity, sizeof(uint64_t))));
       if (table->records == nullptr) throwError(kxapalerr_memoryFull);
@@ -381,7 +392,7 @@ void Fifo::acquireRegion(const Type& type, Access access, void** region, void** 
     }
     RegionTable& table = *regionTable_;
     table.records[table.head] = *acquired;
-    *region = &table.records[table.head];
+    *region = table.handleOf(table.head);
     table.head = table.next(table.head);
   }
   addClient(client);
@@ -418,7 +429,8 @@ void Fifo::releaseElements(uint64_t count) {
 void Fifo::releaseRegion(void* region) {
   if (region == nullptr) throwError(kxapalerr_invalidParameter);
   Lock lock(mutex_);
-  if (!regionsOutstanding()) throwError(kErrorFifoElementsOutOfRange);
+  // A handle of an earlier table (the FIFO restarted since) designates no region at all.
+  if (!regionsOutstanding() || regionTable_->earlier(region)) throwError(kErrorFifoElementsOutOfRange);
   RegionTable& table = *regionTable_;
   const int64_t index = table.indexOf(region);
   if (index < 0) throwError(kxapalerr_invalidParameter);
