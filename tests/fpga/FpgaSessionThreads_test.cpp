@@ -1,10 +1,13 @@
 // The gate between sessions on several threads: a download waits for a running interrupt
-// wait and keeps new readers out until it is done; mapped regions come and go from any
-// thread.
+// wait and keeps new readers out until it is done; state, register and FIFO calls of one
+// session run while other sessions attach other bitfiles; mapped regions come and go from
+// any thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +66,49 @@ TEST_F(FpgaThreads, ADownloadWaitsForARunningInterruptWaitAndKeepsNewReadersOut)
   ASSERT_NE(downloadAt, 0u);
   EXPECT_LT(downloadAt, acknowledgeAt);
   EXPECT_EQ(model_.raisedInterrupts(path_), 0u);
+}
+
+// Each open of the other session attaches a bitfile other than the one before, so the
+// device's record, its accessor and its FIFO objects are rebuilt under the writer side while
+// the first session's calls read them.
+TEST_F(FpgaThreads, StateAndRegisterCallsRunWhileOtherSessionsAttachBitfilesInTurn) {
+  auto looping = open(kxfpgatest::makeBitfile());
+  configurer_->markConfigured = false;
+  const char* const signatures[] = {"ffffffff89abcdef0011223344556677", kxfpgatest::kSignature};
+  const std::shared_ptr<kxzel::Bitfile> designs[] = {
+      kxfpgatest::makeBitfile(kxfpgatest::BitfileText().set(
+          "signature", std::string("<SignatureRegister>") + signatures[0] + "</SignatureRegister>")),
+      kxfpgatest::makeBitfile()};
+  int32_t count = 0;
+  looping->findRegister("Count", -1, &count);
+  const std::string text = looping->getBitfileClientText();
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::thread calls([&] {
+    for (uint32_t i = 0; !stop; ++i) {
+      EXPECT_EQ(looping->getFpgaState(), 2u);
+      bool wasRunning = false;
+      looping->run(0, &wasRunning);
+      EXPECT_TRUE(wasRunning);
+      looping->write32(static_cast<uint32_t>(count), i);
+      uint32_t block[2] = {};
+      looping->readBlock(static_cast<uint32_t>(count), block, sizeof block, 4, 0);
+      EXPECT_EQ(block[0], i);
+      looping->writeBlock(static_cast<uint32_t>(count), block, sizeof block, 4, 0);
+      EXPECT_EQ(looping->read32(static_cast<uint32_t>(count)), i);
+      uint64_t depth = 0;
+      looping->getFifoProperty(1, kxzel::kDepth, 2, &depth);
+      EXPECT_NE(depth, 0u);
+      EXPECT_EQ(std::strcmp(looping->getBitfileClientText(), text.c_str()), 0);
+      ++rounds;
+    }
+  });
+  for (int attach = 0; attach < 200 || rounds < 20; ++attach) {
+    open(designs[attach % 2], 0, signatures[attach % 2]).reset();
+  }
+  stop = true;
+  calls.join();
 }
 
 class Cleanup : public kxzel::user::IMappedRegionCleanup {

@@ -448,6 +448,64 @@ TEST_F(FpgaTest, LookUps) {
   }
 }
 
+// Two sessions of one device with different bitfiles: the second attach replaces the
+// device's record, and the first session still answers from its own bitfile, whose model
+// nothing else holds, through a client text taken before.
+TEST_F(FpgaTest, EachSessionAnswersFromItsOwnBitfile) {
+  configurer_->answerDownloaded = true;
+  auto first = open(bitfile());
+  const char* firstText = first->getBitfileClientText();
+  const std::string firstCopy = firstText;
+  std::string otherRegisters = kxfpgatest::defaultParts().at("registers");
+  otherRegisters.replace(otherRegisters.find("<Offset>0x100<"), 14, "<Offset>0x200<");
+  const std::string otherChannels =
+      kxfpgatest::channel("ToHost", 0, "kxFpgaTargetToHost", "<U16/>", "", "DmaToHost") +
+      kxfpgatest::channel("Spare", 1, "kxFpgaTargetToHost", "<U8/>", "", "DmaFromHost");
+  auto second = open(bitfile(BitfileText()
+                                 .set("signature", std::string("<SignatureRegister>") + kOtherSignature +
+                                                       "</SignatureRegister>")
+                                 .set("registers", otherRegisters)
+                                 .set("channels", otherChannels)
+                                 .set("bitstream", "<Bitstream>QnllLCBmcGdhIQ==</Bitstream>")),
+                     0, kOtherSignature);
+  ASSERT_EQ(fpga_->getBitfileInfo()->bitfile, second->getBitfileInfo()->bitfile);  // the device's record now
+  EXPECT_EQ(firstText, firstCopy);
+
+  const uint32_t base = control_ - 0x1FFF8;
+  struct Case {
+    const char* what;
+    Session* session;
+    const char* signature;
+    uint32_t firstWord;
+    uint32_t count;  // the register's identifier
+    int32_t toHost;
+    std::string bitstream;
+  };
+  const Case cases[] = {
+      {"first", first.get(), kSignature, 0x01234567u, base + 0x100, 1, "Hello, fpga!"},
+      {"second", second.get(), kOtherSignature, 0xFFFFFFFFu, base + 0x200, 0, "Bye, fpga!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(std::string(c.session->getBitfileClientText()).find(c.signature), std::string::npos);
+    uint32_t words[4] = {};
+    uint64_t count = 4;
+    c.session->getSignature(words, &count);
+    EXPECT_EQ(words[0], c.firstWord);
+    int32_t out = 0;
+    c.session->findRegister("Count", -1, &out);
+    EXPECT_EQ(static_cast<uint32_t>(out), c.count);
+    c.session->findFifo("ToHost", -1, &out);
+    EXPECT_EQ(out, c.toHost);
+    sim_.clearCalls();
+    c.session->redownload();
+    const std::vector<kxsim::CallRecord> downloads = callsOf(12);
+    ASSERT_EQ(downloads.size(), 1u);
+    ASSERT_EQ(downloads[0].buffers.size(), 1u);
+    EXPECT_EQ(downloads[0].buffers[0], std::vector<uint8_t>(c.bitstream.begin(), c.bitstream.end()));
+  }
+}
+
 TEST_F(FpgaTest, DownloadAndMemoryQueries) {
   const auto session = open(bitfile(), u::kOpenNoPointer);
   session->configureFifo(1, 1024, nullptr);
@@ -493,7 +551,7 @@ TEST_F(FpgaTest, TwoSessionsShareOneFpgaEndToEnd) {
   configurer_->markConfigured = false;  // the device already holds the image
   auto second = open(file);
   EXPECT_EQ(configurer_->calls, 2);
-  EXPECT_EQ(first->getBitfileInfo(), second->getBitfileInfo());
+  EXPECT_EQ(first->getBitfileInfo()->bitfile, second->getBitfileInfo()->bitfile);  // each its own record
   EXPECT_EQ(model_.controlWrites(path_), (std::vector<uint32_t>{4, 0, 2}));  // started once
   const auto hmb = fpga_->getHmbManager();
   EXPECT_EQ(hmb->snapshot().users, 2);

@@ -105,7 +105,8 @@ void Fpga::attachBitfile(bool downloaded, std::shared_ptr<IIoAccessor> ioAccesso
   const bool keep = bitfileInfo_.has_value() &&
                     (keepImage || (bitfile->getSignature() == bitfileInfo_->bitfile->getSignature() && fifosBuilt_));
   if (!keep || downloaded) reinitialize(std::move(bitfile), std::move(ioAccessor), std::move(attributes), !keepImage);
-  if ((flags & kOpenDoNotStart) == 0 && !(downloaded && bitfileInfo_->autoRunWhenDownloaded)) start();
+  if ((flags & kOpenDoNotStart) == 0 && !(downloaded && bitfileInfo_->autoRunWhenDownloaded))
+    startHeld(nullptr);
   refreshState();
 }
 
@@ -162,7 +163,22 @@ bool Fpga::refreshState() {
   return state == kStateRunning;
 }
 
+std::shared_ptr<IIoAccessor> Fpga::getIoAccessor() const {
+  ReadLockGuard reader(gate_);
+  return ioAccessor_;
+}
+
+FpgaBitfileInfo Fpga::attachedInfoSnapshot() const {
+  ReadLockGuard reader(gate_);
+  return attachedInfo();
+}
+
 void Fpga::start(bool* wasRunning) {
+  ReadLockGuard reader(gate_);
+  startHeld(wasRunning);
+}
+
+void Fpga::startHeld(bool* wasRunning) {
   const FpgaBitfileInfo& info = attachedInfo();
   const bool running = refreshState();
   if (wasRunning != nullptr) *wasRunning = running;
@@ -184,7 +200,15 @@ void Fpga::start(bool* wasRunning) {
 void Fpga::run(uint32_t attribute, bool* wasRunning) {
   start(wasRunning);
   if ((attribute & 1u) == 0) return;
-  while (refreshState()) sched_yield();
+  // The wait has no limit: each read enters the reader side on its own, so that an attach or
+  // a download of another session is not shut out for as long as the logic runs.
+  for (;;) {
+    {
+      ReadLockGuard reader(gate_);
+      if (!refreshState()) return;
+    }
+    sched_yield();
+  }
 }
 
 void Fpga::stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&)) {
@@ -201,14 +225,14 @@ void Fpga::stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&)
 }
 
 void Fpga::reset() {
-  const FpgaBitfileInfo& info = attachedInfo();
+  const FpgaBitfileInfo info = attachedInfoSnapshot();
   if (info.allowImplicitEnableRemoval) throwError(kErrorResetRefusedImplicitEnable);
   if (!info.resetSupported) throwError(kErrorNotSupported);
   stopLogic(&ConfigurationInterface::configuration_reset);
 }
 
 void Fpga::abort() {
-  const FpgaBitfileInfo& info = attachedInfo();
+  const FpgaBitfileInfo info = attachedInfoSnapshot();
   if (info.allowImplicitEnableRemoval) throwError(kErrorAbortRefusedImplicitEnable);
   if (!info.abortSupported) throwError(kErrorNotSupported);
   stopLogic(&ConfigurationInterface::configuration_abort);

@@ -77,31 +77,39 @@ class Fpga {
   void verifyBitfile(const Bitfile& bitfile, ITargetClassChecker& checker, const char* signature, uint32_t flags);
   // Verifies, then under the writer side configures the personality, attaches the bitfile
   // (keeping or rebuilding the image and FIFOs) and starts the logic unless told not to.
+  // The record returned is the device's, which the next attach replaces: a session keeps a
+  // record of its own bitfile instead.
   const FpgaBitfileInfo* attachSession(SessionCloseRecord& closeRecord, std::shared_ptr<IIoAccessor> ioAccessor,
                                        std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<Bitfile> bitfile,
                                        IPersonalityConfigurer& configurer, ITargetClassChecker& checker,
                                        const char* signature, uint32_t flags);
 
-  // Reads the status word; true while the logic runs.
+  // Reads the status word; true while the logic runs. Like every reader of the attached
+  // record and the accessor, it runs with a side of the gate held: another session's attach
+  // replaces both under the writer side.
   bool refreshState();
   // The state last read; sessions read it without the gate.
   const std::atomic<int32_t>* getStatePointer() const { return &state_; }
   int32_t getState() const { return state_.load(); }
 
+  // start and run enter the reader side themselves, reset and abort read the record there.
   void start(bool* wasRunning = nullptr);
   // Bit 0 of the attribute: wait until the logic stops by itself.
   void run(uint32_t attribute, bool* wasRunning = nullptr);
   virtual void reset();
   void abort();
+  // Called with a side of the gate held.
   void checkImplicitEnable();
 
   IFifo& getFifo(uint32_t index);
   void resetFifos();
   void detachSessionFromFifos(uint64_t client);
 
-  std::shared_ptr<IIoAccessor> getIoAccessor() const { return ioAccessor_; }
+  // A fresh reference, taken inside the reader side; not to be called with the gate held.
+  std::shared_ptr<IIoAccessor> getIoAccessor() const;
   std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
   ReaderWriterLock& getGate() { return gate_; }
+  // The attached record; valid with a side of the gate held, until the next attach.
   const FpgaBitfileInfo* getBitfileInfo() const { return bitfileInfo_ ? &*bitfileInfo_ : nullptr; }
   // FIFO entries, empty ones included (tests and diagnostics).
   size_t fifoSlotCount() const { return fifos_.size(); }
@@ -124,10 +132,13 @@ class Fpga {
                     std::shared_ptr<IAttributeHandler> attributes, bool buildFifos);
   void createFifos();
   const FpgaBitfileInfo& attachedInfo() const;
+  FpgaBitfileInfo attachedInfoSnapshot() const;
+  void startHeld(bool* wasRunning);
   // prepare (method 13), then under the writer side the stop itself and the FIFO reset.
   void stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&));
 
-  ReaderWriterLock gate_;
+  // Mutable: the reader side guards the const reads of the record and the accessor.
+  mutable ReaderWriterLock gate_;
   std::atomic<int32_t> state_{kStateInvalid};
   std::shared_ptr<ConfigurationInterface> configuration_;
   std::unique_ptr<IFifoFactory> fifoFactory_;

@@ -20,21 +20,22 @@ std::shared_ptr<vrkhal::iInterfaceProxy_atomiczelddk_configuration> configuratio
 }  // namespace
 
 Session::Session(std::shared_ptr<Fpga> fpga, std::shared_ptr<vrkhal::iInterfaceProxy_atomiczelddk> proxy,
-                 std::shared_ptr<IPersonalityConfigurer> configurer, std::shared_ptr<ITargetClassChecker> checker,
-                 std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<IIoAccessor> ioAccessor,
-                 std::shared_ptr<Bitfile> bitfile, const char* signature, uint32_t flags)
+                 std::shared_ptr<IPersonalityConfigurer> configurer,
+                 std::shared_ptr<ITargetClassChecker> checker, std::shared_ptr<IAttributeHandler> attributes,
+                 std::shared_ptr<IIoAccessor> ioAccessor, std::shared_ptr<Bitfile> bitfile,
+                 const char* signature, uint32_t flags)
     : fpga_(std::move(fpga)),
       proxy_(std::move(proxy)),
       closeRecord_(configurationOf(proxy_), reinterpret_cast<uintptr_t>(this)),
       cloned_(false),
       noPointer_((flags & kOpenNoPointer) != 0),
       gate_(&fpga_->getGate()),
+      // A failure from here on still sends the close call of a configured record (its destructor).
+      info_(attach(*configurer, *checker, std::move(attributes), std::move(ioAccessor), bitfile, signature,
+                   flags)),
       state_(fpga_->getStatePointer()) {
-  // A failure from here on still sends the close call of a configured record (its destructor).
-  info_ = fpga_->attachSession(closeRecord_, std::move(ioAccessor), std::move(attributes), bitfile, *configurer,
-                               *checker, signature, flags);
   registerIo_ = fpga_->getIoAccessor();
-  registers_ = RegisterAccessor(registerIo_.get(), info_->controlRegister);
+  registers_ = RegisterAccessor(registerIo_.get(), info_.controlRegister);
   const std::shared_ptr<HMBVirtualMemoryManager> hmb = fpga_->getHmbManager();
   if (hmb->parseTargetSpecificData(bitfile->getKxFpgaText().c_str(), bitfile->getSignature().c_str())) {
     hmb->addUser();
@@ -53,7 +54,7 @@ Session::Session(const Session& source)
       hmbUser_(false),
       state_(source.state_),
       registerIo_(fpga_->getIoAccessor()),
-      registers_(registerIo_.get(), info_->controlRegister) {}
+      registers_(registerIo_.get(), info_.controlRegister) {}
 
 Session::~Session() {
   try {
@@ -73,10 +74,21 @@ void Session::refuseOnClone() const {
   if (cloned_) throwError(kErrorNotSupported);
 }
 
-IIoAccessor& Session::ioAccessor() const {
-  const std::shared_ptr<IIoAccessor> accessor = fpga_->getIoAccessor();
+FpgaBitfileInfo Session::attach(IPersonalityConfigurer& configurer, ITargetClassChecker& checker,
+                                std::shared_ptr<IAttributeHandler> attributes,
+                                std::shared_ptr<IIoAccessor> ioAccessor,
+                                const std::shared_ptr<Bitfile>& bitfile, const char* signature,
+                                uint32_t flags) {
+  fpga_->attachSession(closeRecord_, std::move(ioAccessor), std::move(attributes), bitfile, configurer,
+                       checker, signature, flags);
+  // The device's record is the last attached (or kept) bitfile's, and the next attach frees it.
+  return FpgaBitfileInfo(bitfile);
+}
+
+std::shared_ptr<IIoAccessor> Session::ioAccessor() const {
+  std::shared_ptr<IIoAccessor> accessor = fpga_->getIoAccessor();
   if (accessor == nullptr) throwError(kErrorNotAttached);
-  return *accessor;
+  return accessor;
 }
 
 // ---- virtual slots ----
@@ -143,14 +155,14 @@ void Session::queryMemory(uint32_t target, uint32_t kind, const void* input, uin
 
 void Session::setResetOnClose(bool reset) {
   if (reset) {
-    if (info_->allowImplicitEnableRemoval) throwError(kErrorResetOnCloseImplicitEnable);
-    if (!info_->resetSupported) throwError(kErrorResetOnCloseUnsupported);
+    if (info_.allowImplicitEnableRemoval) throwError(kErrorResetOnCloseImplicitEnable);
+    if (!info_.resetSupported) throwError(kErrorResetOnCloseUnsupported);
   }
   closeRecord_.setResetOnClose(reset);
 }
 
 void Session::redownload() {
-  const std::vector<uint8_t>& bitstream = info_->bitfile->getBitstream();
+  const std::vector<uint8_t>& bitstream = info_.bitfile->getBitstream();
   download(bitstream.data(), bitstream.size());
 }
 
@@ -165,11 +177,12 @@ void Session::run(uint32_t attribute, bool* wasRunning) {
 }
 
 uint32_t Session::getFpgaState() {
+  ReadLockGuard reader(*gate_);
   fpga_->refreshState();
   return static_cast<uint32_t>(state_->load());
 }
 
-const char* Session::getBitfileClientText() const { return info_->bitfile->getClientText().c_str(); }
+const char* Session::getBitfileClientText() const { return info_.bitfile->getClientText().c_str(); }
 
 void Session::getSignature(uint32_t* words, uint64_t* count) const {
   if (count == nullptr) throwError(kxapalerr_invalidParameter);
@@ -177,7 +190,7 @@ void Session::getSignature(uint32_t* words, uint64_t* count) const {
     *count = 4;
     throwError(kxapalerr_invalidParameter);
   }
-  std::memcpy(words, info_->signature.words, sizeof info_->signature.words);
+  std::memcpy(words, info_.signature.words, sizeof info_.signature.words);
   *count = 4;
 }
 
@@ -187,7 +200,7 @@ void Session::findRegister(const char* name, int32_t mustBeMinusOne, int32_t* id
     *identifier = 0;
     throwError(kxapalerr_invalidParameter);
   }
-  const NamedRegister* found = info_->bitfile->findRegister(name);
+  const NamedRegister* found = info_.bitfile->findRegister(name);
   *identifier = found != nullptr ? static_cast<int32_t>(found->getIdentifier()) : -1;
 }
 
@@ -197,7 +210,7 @@ void Session::findFifo(const char* name, int32_t mustBeMinusOne, int32_t* identi
     *identifier = 0;
     throwError(kxapalerr_invalidParameter);
   }
-  const NamedFifo* found = info_->bitfile->findFifo(name);
+  const NamedFifo* found = info_.bitfile->findFifo(name);
   *identifier = found != nullptr ? static_cast<int32_t>(found->getIdentifier()) : -1;
 }
 
@@ -239,34 +252,39 @@ uint32_t Session::waitOnIrqs(uint32_t mask, uint32_t timeoutMs, bool* timedOut) 
 
 void Session::acknowledgeIrqs(uint32_t mask) {
   refuseOnClone();
+  // Taken before the reader side, which getIoAccessor enters on its own: a reader that
+  // entered twice could wait behind a writer that waits for it.
+  const std::shared_ptr<IIoAccessor> accessor = ioAccessor();
   ReadLockGuard reader(*gate_);
   fpga_->checkImplicitEnable();
-  const uint32_t address = info_->interruptStatusRegister;
+  const uint32_t address = info_.interruptStatusRegister;
   if (address == 0xFFFFFFFFu) throwError(kErrorNotAttached);
-  ioAccessor().write32(address, mask);
+  accessor->write32(address, mask);
 }
 
 // ---- raw register access ----
 
-uint32_t Session::read32(uint32_t offset) { return ioAccessor().read32(offset); }
-void Session::write32(uint32_t offset, uint32_t value) { ioAccessor().write32(offset, value); }
+// The temporary reference keeps the accessor alive to the end of the call.
+uint32_t Session::read32(uint32_t offset) { return ioAccessor()->read32(offset); }
+void Session::write32(uint32_t offset, uint32_t value) { ioAccessor()->write32(offset, value); }
 void Session::readBlock(uint32_t offset, void* buffer, uint32_t byteCount, uint32_t elementWidth,
                         uint32_t thirdWord) {
-  ioAccessor().readBlock(offset, buffer, byteCount, elementWidth, thirdWord);
+  ioAccessor()->readBlock(offset, buffer, byteCount, elementWidth, thirdWord);
 }
 void Session::writeBlock(uint32_t offset, const void* buffer, uint32_t byteCount, uint32_t elementWidth,
                          uint32_t thirdWord) {
-  ioAccessor().writeBlock(offset, buffer, byteCount, elementWidth, thirdWord);
+  ioAccessor()->writeBlock(offset, buffer, byteCount, elementWidth, thirdWord);
 }
 
 // ---- FIFOs ----
-// The look-up happens inside the reader side, so a rebuild of the FIFO list cannot slip in
-// between; the reader side raises nothing, so which error wins stays as ordered.
+// The implicit-enable check and the look-up happen inside the reader side, so another
+// session's attach cannot replace the attached record or rebuild the FIFO list meanwhile;
+// entering the reader side raises nothing, so which error wins stays as ordered.
 
 template <class Operation>
 void Session::withFifoCheckedFirst(uint32_t index, Operation&& operation) {
-  fpga_->checkImplicitEnable();
   ReadLockGuard reader(*gate_);
+  fpga_->checkImplicitEnable();
   operation(fpga_->getFifo(index));
 }
 
@@ -279,9 +297,9 @@ void Session::withFifo(uint32_t index, Operation&& operation) {
 }
 
 void Session::configureFifo(uint32_t index, uint64_t requestedDepth, uint64_t* actualDepth) {
+  ReadLockGuard reader(*gate_);
   fpga_->checkImplicitEnable();
   if (actualDepth != nullptr) *actualDepth = 0;
-  ReadLockGuard reader(*gate_);
   fpga_->getFifo(index).configure(requestedDepth, actualDepth, 0);
 }
 

@@ -76,7 +76,8 @@ class Session {
   uint32_t waitOnIrqs(uint32_t mask, uint32_t timeoutMs, bool* timedOut);
   void acknowledgeIrqs(uint32_t mask);
 
-  // -- raw register access, without the gate --
+  // -- raw register access: a fresh reference to the FPGA object's accessor, taken inside
+  // the reader side and kept for the call --
   uint32_t read32(uint32_t offset);
   void write32(uint32_t offset, uint32_t value);
   void readBlock(uint32_t offset, void* buffer, uint32_t byteCount, uint32_t elementWidth, uint32_t thirdWord);
@@ -109,7 +110,7 @@ class Session {
 
   bool isClone() const { return cloned_; }
   uint64_t identifier() const { return reinterpret_cast<uintptr_t>(this); }
-  const FpgaBitfileInfo* getBitfileInfo() const { return info_; }
+  const FpgaBitfileInfo* getBitfileInfo() const { return &info_; }
   const std::shared_ptr<Fpga>& getFpga() const { return fpga_; }
   const RegisterAccessor& getRegisterAccessor() const { return registers_; }
   ReaderWriterLock& getGate() const { return *gate_; }
@@ -126,7 +127,11 @@ class Session {
   void withFifo(uint32_t index, Operation&& operation);
   template <class Operation>
   void withFifoCheckedFirst(uint32_t index, Operation&& operation);
-  IIoAccessor& ioAccessor() const;
+  FpgaBitfileInfo attach(IPersonalityConfigurer& configurer, ITargetClassChecker& checker,
+                         std::shared_ptr<IAttributeHandler> attributes,
+                         std::shared_ptr<IIoAccessor> ioAccessor, const std::shared_ptr<Bitfile>& bitfile,
+                         const char* signature, uint32_t flags);
+  std::shared_ptr<IIoAccessor> ioAccessor() const;
 
   std::shared_ptr<Fpga> fpga_;
   std::shared_ptr<vrkhal::iInterfaceProxy_atomiczelddk> proxy_;
@@ -134,7 +139,10 @@ class Session {
   bool cloned_;
   bool noPointer_;
   ReaderWriterLock* gate_;
-  const FpgaBitfileInfo* info_ = nullptr;
+  // The record of this session's own bitfile, which it holds from open to close: another
+  // session may attach another bitfile to the device, and what this one reports and looks up
+  // stays its own.
+  const FpgaBitfileInfo info_;
   bool hmbUser_ = false;
   const std::atomic<int32_t>* state_;
   // The accessor the register accessor points into; a later attach may replace the FPGA
