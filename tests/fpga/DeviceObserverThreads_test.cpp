@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fpga/DiscoverySupport.h"
@@ -124,6 +127,89 @@ TEST(ListenerSetTest, CountsAdditionsAndNotifiesInOrder) {
   set.notifyAll();
   set.notifyAll();
   EXPECT_EQ(leaver.calls, 1);
+}
+
+// What one listener does from inside its first notify, over the listener set and over the
+// device manager: whoever is still listed at its turn is called once, whoever left is not,
+// and whoever arrives waits for the next notification.
+TEST_F(ObserverTest, ListenersLeavingWhileNotifiedCostNoOtherItsCall) {
+  struct Registry {
+    std::function<void(kxzel::IChangeNotificationHandler*)> add;
+    std::function<void(kxzel::IChangeNotificationHandler*)> remove;
+    std::function<void()> notifyAll;
+  };
+  kxzel::ListenerSet set;
+  auto library = [] {
+    kxerr_Status unbound = kxerr::freshStatus();
+    unbound.code = -52005;
+    return std::make_unique<kxzel::QPxiLibrary>(unbound);
+  }();
+  kxzel::PxiDeviceManager manager(kxzel::kFpgaInterfaceClass);
+  manager.setPxiFields(&atomiczelhal::PciModelNameIdentifierCodegen::instance(), library.get());
+  const std::pair<const char*, Registry> registries[] = {
+      {"listener set",
+       {[&](kxzel::IChangeNotificationHandler* l) { set.add(l); },
+        [&](kxzel::IChangeNotificationHandler* l) { set.remove(l); }, [&] { set.notifyAll(); }}},
+      {"device manager",
+       {[&](kxzel::IChangeNotificationHandler* l) { manager.addChangeListener(l); },
+        [&](kxzel::IChangeNotificationHandler* l) { manager.removeChangeListener(l); },
+        [&] { manager.refresh(); }}},
+  };
+
+  // A, B and C are registered, D is not; `ops` are pairs of '-' remove, '+' add, 'x' remove and
+  // destroy, then the listener, done once by `actor`. Counts of A to D after two notifications.
+  struct Row {
+    const char* what;
+    char actor;
+    const char* ops;
+    std::array<int, 4> first;
+    std::array<int, 4> second;
+  };
+  const Row rows[] = {
+      {"A leaves", 'A', "-A", {1, 1, 1, 0}, {1, 2, 2, 0}},
+      {"A removes C", 'A', "-C", {1, 1, 0, 0}, {2, 2, 0, 0}},
+      {"A leaves and removes C", 'A', "-A-C", {1, 1, 0, 0}, {1, 2, 0, 0}},
+      {"A removes and destroys B", 'A', "xB", {1, 0, 1, 0}, {2, 0, 2, 0}},
+      {"B removes A after its turn", 'B', "-A", {1, 1, 1, 0}, {1, 2, 2, 0}},
+      {"C leaves last", 'C', "-C", {1, 1, 1, 0}, {2, 2, 1, 0}},
+      {"A removes C and adds it again", 'A', "-C+C", {1, 1, 0, 0}, {2, 2, 1, 0}},
+      {"A adds D", 'A', "+D", {1, 1, 1, 0}, {2, 2, 2, 1}},
+  };
+
+  struct Listener : kxzel::IChangeNotificationHandler {
+    Listener(int& calls, std::function<void()>& onFirst) : calls(calls), onFirst(onFirst) {}
+    void notify() override {
+      if (calls++ == 0 && onFirst) onFirst();
+    }
+    int& calls;
+    std::function<void()>& onFirst;
+  };
+  for (const auto& [kind, registry] : registries) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(kind) + ": " + row.what);
+      std::array<int, 4> calls{};
+      std::array<std::function<void()>, 4> onFirst;
+      std::array<std::unique_ptr<Listener>, 4> listeners;
+      for (int i = 0; i < 4; ++i) listeners[i] = std::make_unique<Listener>(calls[i], onFirst[i]);
+      for (int i = 0; i < 3; ++i) registry.add(listeners[i].get());
+      onFirst[row.actor - 'A'] = [&, ops = std::string(row.ops)] {
+        for (size_t k = 0; k + 1 < ops.size(); k += 2) {
+          std::unique_ptr<Listener>& target = listeners[ops[k + 1] - 'A'];
+          if (ops[k] == '+') {
+            registry.add(target.get());
+          } else {
+            registry.remove(target.get());
+            if (ops[k] == 'x') target.reset();  // its owner may destroy it once removed
+          }
+        }
+      };
+      registry.notifyAll();
+      EXPECT_EQ(calls, row.first);
+      registry.notifyAll();
+      EXPECT_EQ(calls, row.second);
+      for (const auto& listener : listeners) registry.remove(listener.get());
+    }
+  }
 }
 
 TEST_F(ObserverTest, TheManagerTellsItsListenersOnTheObserverThread) {

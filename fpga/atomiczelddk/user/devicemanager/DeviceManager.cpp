@@ -1,5 +1,6 @@
 #include "fpga/atomiczelddk/user/devicemanager/DeviceManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -112,15 +113,17 @@ template <class Proxy>
 void DeviceManagerTemplate<Proxy>::addChangeListener(IChangeNotificationHandler* listener) {
   if (listener == nullptr) return;
   Lock lock(listenersMutex_);
-  listeners_.push_back(listener);
+  listeners_.append(listener);
 }
 
 template <class Proxy>
 void DeviceManagerTemplate<Proxy>::removeChangeListener(IChangeNotificationHandler* listener) {
   Lock lock(listenersMutex_);
-  for (auto it = listeners_.begin(); it != listeners_.end();) {
-    it = *it == listener ? listeners_.erase(it) : it + 1;
-  }
+  auto& entries = listeners_.entries();
+  entries.erase(
+      std::remove_if(entries.begin(), entries.end(),
+                     [listener](const ListenerList::Entry& entry) { return entry.listener == listener; }),
+      entries.end());
 }
 
 template <class Proxy>
@@ -149,8 +152,7 @@ template <class Proxy>
 void DeviceManagerTemplate<Proxy>::refresh() {
   updateMap();
   Lock lock(listenersMutex_);
-  // By index: a listener may add or remove listeners from inside its notify.
-  for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->notify();
+  listeners_.notifyEach();
 }
 
 template <class Proxy>

@@ -83,7 +83,7 @@ class DeviceManagerTemplate : public IDeviceManager<Proxy>, public ICallbackVoid
   std::map<std::string, std::shared_ptr<DeviceEntry>> devices_;
   kxapal::Mutex devicesMutex_;
   std::unique_ptr<DeviceNotificationObserver> observer_;
-  std::vector<IChangeNotificationHandler*> listeners_;
+  ListenerList listeners_;
   kxapal::Mutex listenersMutex_;
   uint64_t generation_ = 0;
 };

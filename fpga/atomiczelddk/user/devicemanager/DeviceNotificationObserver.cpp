@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "fpga/atomiczelddk/user/fpga/ThrowStatus.h"
@@ -98,6 +99,19 @@ void DeviceNotificationObserver::run() {
   }
 }
 
+void ListenerList::notifyEach() {
+  std::vector<uint64_t> turns;
+  turns.reserve(entries_.size());
+  for (const Entry& entry : entries_) turns.push_back(entry.serial);
+  for (const uint64_t serial : turns) {
+    // Serials grow along the list, whatever was erased in between.
+    const auto found =
+        std::lower_bound(entries_.begin(), entries_.end(), serial,
+                         [](const Entry& entry, uint64_t wanted) { return entry.serial < wanted; });
+    if (found != entries_.end() && found->serial == serial) found->listener->notify();
+  }
+}
+
 ListenerSet::ListenerSet() {
   nKXAPALS100::tStatus status;
   mutex_.initialize(status, KXAPAL_COMPONENT);
@@ -106,20 +120,21 @@ ListenerSet::ListenerSet() {
 
 void ListenerSet::add(IChangeNotificationHandler* listener) {
   std::lock_guard<kxapal::Mutex> lock(mutex_);
-  for (auto& entry : entries_) {
-    if (entry.first == listener) {
-      ++entry.second;
+  for (auto& entry : list_.entries()) {
+    if (entry.listener == listener) {
+      ++entry.count;
       return;
     }
   }
-  entries_.emplace_back(listener, 1);
+  list_.append(listener);
 }
 
 void ListenerSet::remove(IChangeNotificationHandler* listener) {
   std::lock_guard<kxapal::Mutex> lock(mutex_);
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->first == listener) {
-      if (--it->second == 0) entries_.erase(it);
+  auto& entries = list_.entries();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->listener == listener) {
+      if (--it->count == 0) entries.erase(it);
       return;
     }
   }
@@ -127,8 +142,7 @@ void ListenerSet::remove(IChangeNotificationHandler* listener) {
 
 void ListenerSet::notifyAll() {
   std::lock_guard<kxapal::Mutex> lock(mutex_);
-  // By index: a listener may change the list from inside its notify.
-  for (size_t i = 0; i < entries_.size(); ++i) entries_[i].first->notify();
+  list_.notifyEach();
 }
 
 }  // namespace kxzel

@@ -1,12 +1,12 @@
 // The thread that watches the driver's device nodes of one interface class and calls back on
-// every node created or removed, and the counted listener set of the alias-change watcher.
+// every node created or removed, the listener list that the device manager notifies, and the
+// counted listener set of the alias-change watcher built on it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fpga/atomiczelddk/user/devicemanager/DeviceInfo.h"
@@ -40,6 +40,31 @@ class DeviceNotificationObserver : public vrkhal::nKXAPAL000::iThread {
   vrkhal::nKXAPAL000::tThreadController controller_;
 };
 
+// Change handlers in registration order; the owner's recursive mutex guards it. Every entry
+// gets a serial number that no later entry reuses, so a notification in progress can tell an
+// entry still listed from one removed before its turn (or a new one at a reused address).
+class ListenerList {
+ public:
+  struct Entry {
+    IChangeNotificationHandler* listener;
+    int32_t count;
+    uint64_t serial;
+  };
+
+  // A new entry with count 1 at the end.
+  void append(IChangeNotificationHandler* listener) { entries_.push_back({listener, 1, nextSerial_++}); }
+  // Erasing keeps the order of the rest.
+  std::vector<Entry>& entries() { return entries_; }
+  // Calls notify of each entry listed when it starts, in order, unless the entry has left
+  // before its turn; entries added meanwhile wait for the next notification. A listener may
+  // add or remove listeners (itself included) from inside its notify.
+  void notifyEach();
+
+ private:
+  std::vector<Entry> entries_;
+  uint64_t nextSerial_ = 0;
+};
+
 // Listeners counted by additions, notified in the order of their first addition.
 class ListenerSet {
  public:
@@ -54,7 +79,7 @@ class ListenerSet {
 
  private:
   kxapal::Mutex mutex_;
-  std::vector<std::pair<IChangeNotificationHandler*, int32_t>> entries_;
+  ListenerList list_;
 };
 
 }  // namespace kxzel
