@@ -20,9 +20,9 @@ void addComment(kxerr::JsonCursor& items, const char* text) {
 }
 
 // Sets `code` at `site` with the errno detail (when errnoValue is not 0) and the
-// translator's comment and optional file path; thrown.
+// translator's comment, optional file path and optional second comment; thrown.
 [[noreturn]] void raiseFileError(int32_t code, const kxerr_SourceLocation* site, int errnoValue,
-                                 const char* comment, const char* path) {
+                                 const char* comment, const char* path, const char* reason = nullptr) {
   kxerr_Status local = kxerr::freshStatus();
   bool taken = false;
   if (errnoValue != 0) {
@@ -36,6 +36,7 @@ void addComment(kxerr::JsonCursor& items, const char* text) {
     kxerr::JsonCursor items = kxmxl::openTranslatorOrderedData(local, kxmxl::kTranslatorKx7402Hal);
     addComment(items, comment);
     if (path != nullptr) items.addUsageString("kUsageTypeFilePath", path);
+    if (reason != nullptr) addComment(items, reason);
   }
   kxerr::throwStatus(local);
 }
@@ -47,16 +48,51 @@ void sleepFully(long nanoseconds) {
   while (nanosleep(&wanted, &left) != 0 && errno == EINTR) wanted = left;
 }
 
+// Read-write, and without blocking: a FIFO or a device node at the path must not hold the
+// open (nor become the controlling terminal).
+int openReadWrite(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+
+#define KXJSONCONFIG_OPEN_SITE KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound)
+
+[[noreturn]] void raiseOpenFailure(const kxerr_SourceLocation* site, const char* path, int errnoValue,
+                                   const char* reason = nullptr) {
+  raiseFileError(static_cast<int32_t>(nKXAPALS100::tStatus::kResourceNotFound), site, errnoValue,
+                 "Failed to open file", path, reason);
+}
+
+// The stream over a descriptor just opened, blocking again for ordinary I/O. With
+// `regularFileOnly` anything else is refused before it is read, locked or written.
+FILE* streamOf(int fd, const char* path, bool regularFileOnly) {
+  struct stat st;
+  if (regularFileOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0, "Not a regular file");
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  FILE* file = nullptr;
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "r+b");
+  if (file == nullptr) {
+    const int errnoValue = errno;
+    ::close(fd);
+    raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, errnoValue);
+  }
+  return file;
+}
+
 }  // namespace
 
-// Raises kEndOfData with errno's detail at the calling line, under the component the
-// file's user gave.
-#define KXJSONCONFIG_RAISE_IO_ERROR(comment)                                  \
+// Raises kEndOfData with the errno detail at the calling line, under the component the
+// file's user gave for reads or for writes.
+#define KXJSONCONFIG_RAISE_IO_ERROR(component, errnoValue, comment)           \
   do {                                                                        \
-    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, ioComponent_, \
+    const kxerr_SourceLocation site = {__FILE_NAME__, __LINE__, component,    \
                                        "nKXAPALS100::tStatus::kEndOfData"};   \
-    raiseFileError(kxapalerr_endOfData, &site, errno, comment, nullptr);      \
+    raiseFileError(kxapalerr_endOfData, &site, errnoValue, comment, nullptr); \
   } while (false)
+#define KXJSONCONFIG_RAISE_READ_ERROR(errnoValue) \
+  KXJSONCONFIG_RAISE_IO_ERROR(kind_.readComponent, errnoValue, "Failed to read file")
+#define KXJSONCONFIG_RAISE_WRITE_ERROR(comment) \
+  KXJSONCONFIG_RAISE_IO_ERROR(kind_.writeComponent, errno, comment)
 
 void createFileExclusive(const char* path) {
   const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -66,34 +102,36 @@ void createFileExclusive(const char* path) {
   ::close(fd);
 }
 
-FILE* openFileCreating(const char* path, int retries) {
+FILE* openFileCreating(const char* path, int retries, bool regularFileOnly) {
   int lastErrno = 0;
   for (int attempt = 0; attempt <= retries; ++attempt) {
     createFileExclusive(path);
-    FILE* file = ::fopen(path, "r+be");
-    if (file != nullptr) return file;
+    const int fd = openReadWrite(path);
+    if (fd >= 0) return streamOf(fd, path, regularFileOnly);
     lastErrno = errno;
     sleepFully(10 * 1000 * 1000);
   }
-  raiseFileError(static_cast<int32_t>(nKXAPALS100::tStatus::kResourceNotFound),
-                 KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound), lastErrno,
-                 "Failed to open file", path);
+  raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, lastErrno);
 }
 
-FILE* openFile(const char* path, bool create) {
-  FILE* file = ::fopen(path, "r+be");
-  if (file != nullptr) return file;
-  if (create) return openFileCreating(path, 5);
-  raiseFileError(static_cast<int32_t>(nKXAPALS100::tStatus::kResourceNotFound),
-                 KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound), 0,
-                 "Failed to open file", path);
+FILE* openFile(const char* path, bool create, bool regularFileOnly) {
+  const int fd = openReadWrite(path);
+  if (fd >= 0) return streamOf(fd, path, regularFileOnly);
+  if (create) return openFileCreating(path, 5, regularFileOnly);
+  raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0);
 }
 
 LockableFile::LockableFile(const char* path, bool create, const char* ioComponent)
-    : ioComponent_(ioComponent != nullptr ? ioComponent : KXAPAL_COMPONENT) {
+    : LockableFile(path, create, [ioComponent] {
+        LockableFileKind kind;
+        if (ioComponent != nullptr) kind.readComponent = kind.writeComponent = ioComponent;
+        return kind;
+      }()) {}
+
+LockableFile::LockableFile(const char* path, bool create, const LockableFileKind& kind) : kind_(kind) {
   if (path == nullptr)
     kxerr::throwAtSite(kxapalerr_invalidParameter, KXERR_SITE(KXAPAL_COMPONENT, kxapalerr_invalidParameter));
-  file_ = openFile(path, create);
+  file_ = openFile(path, create, kind_.regularFileOnly);
   nKXAPALS100::tStatus status;
   mutex_.initialize(status, KXAPAL_COMPONENT);
   if (status.isFatal()) {
@@ -136,14 +174,25 @@ void LockableFile::unlock() {
 void LockableFile::read(std::string& out) {
   ::rewind(file_);
   out.clear();
+  if (kind_.maxSize != 0) {
+    // Refused before anything is read: the file may have grown since it was opened.
+    struct stat st;
+    if (::fstat(::fileno(file_), &st) != 0) KXJSONCONFIG_RAISE_READ_ERROR(errno);
+    if (static_cast<uint64_t>(st.st_size) > kind_.maxSize) KXJSONCONFIG_RAISE_READ_ERROR(EFBIG);
+  }
   char chunk[16384];
   for (;;) {
     const size_t got = ::fread(chunk, 1, sizeof chunk, file_);
     out.append(chunk, got);
+    if (kind_.maxSize != 0 && out.size() > kind_.maxSize) {
+      // Grown while being read.
+      out.clear();
+      KXJSONCONFIG_RAISE_READ_ERROR(EFBIG);
+    }
     if (got < sizeof chunk) break;
   }
   if (::ferror(file_) != 0) {
-    KXJSONCONFIG_RAISE_IO_ERROR("Failed to read file");
+    KXJSONCONFIG_RAISE_READ_ERROR(errno);
   }
 }
 
@@ -151,19 +200,19 @@ void LockableFile::write(const char* first, const char* last) {
   ::rewind(file_);
   const size_t size = static_cast<size_t>(last - first);
   if (size != 0 && ::fwrite(first, 1, size, file_) != size) {
-    KXJSONCONFIG_RAISE_IO_ERROR("Failed to write file");
+    KXJSONCONFIG_RAISE_WRITE_ERROR("Failed to write file");
   }
   const off_t written = static_cast<off_t>(size);
   // Checked before the cut: cutting to a length whose bytes never arrived would pad
   // the file with zeros.
   if (::fflush(file_) != 0) {
-    KXJSONCONFIG_RAISE_IO_ERROR("Failed to flush file");
+    KXJSONCONFIG_RAISE_WRITE_ERROR("Failed to flush file");
   }
   if (::ftruncate(::fileno(file_), written) != 0) {
-    KXJSONCONFIG_RAISE_IO_ERROR("Failed to truncate file");
+    KXJSONCONFIG_RAISE_WRITE_ERROR("Failed to truncate file");
   }
   if (::fsync(::fileno(file_)) != 0) {
-    KXJSONCONFIG_RAISE_IO_ERROR("Failed to fsync file");
+    KXJSONCONFIG_RAISE_WRITE_ERROR("Failed to fsync file");
   }
 }
 

@@ -3,6 +3,7 @@
 // processes. Used by the alias file and by the sequence files of file data partitions.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,12 +17,26 @@ class FileLock;
 
 namespace kxjsonconfig {
 
+// What one kind of shared file asks of the class beyond the common behaviour.
+struct LockableFileKind {
+  // The components of the read and of the write error records.
+  const char* readComponent = KXAPAL_COMPONENT;
+  const char* writeComponent = KXAPAL_COMPONENT;
+  // For a path where anyone may place anything: what is not a regular file fails the open
+  // with -52006, before it is read, locked or written.
+  bool regularFileOnly = false;
+  // Above this size `read` fails with -52012 before it reads anything; 0: no limit.
+  uint64_t maxSize = 0;
+};
+
 class LockableFile {
  public:
-  // Opens `path` for reading and writing ("r+be"); with `create` a missing file is
-  // created with mode 0666. Throws kxerr::Exception (-52006, or -52003 when the mutex
-  // cannot be made); nothing stays open on failure. `ioComponent` names the component of
-  // the read and write error records (the user's own library, not the platform's).
+  // Opens `path` for reading and writing without blocking on what sits there (a FIFO or a
+  // device node), then uses it as a blocking stream ("r+be"); links are followed. With
+  // `create` a missing file is created with mode 0666. Throws kxerr::Exception (-52006, or
+  // -52003 when the mutex cannot be made); nothing stays open on failure.
+  LockableFile(const char* path, bool create, const LockableFileKind& kind);
+  // `ioComponent` names the component of both the read and the write error records.
   LockableFile(const char* path, bool create, const char* ioComponent = KXAPAL_COMPONENT);
   ~LockableFile();
   LockableFile(const LockableFile&) = delete;
@@ -32,7 +47,8 @@ class LockableFile {
   // The file lock first, then the mutex.
   void unlock();
 
-  // Replaces `out` with the whole file; -52012 on a read error. Callers hold the lock.
+  // Replaces `out` with the whole file; -52012 on a read error or above the kind's size limit.
+  // Callers hold the lock.
   void read(std::string& out);
   // Replaces the whole file with [first, last), truncates and syncs it; -52012 on failure.
   void write(const char* first, const char* last);
@@ -41,13 +57,14 @@ class LockableFile {
   FILE* file_ = nullptr;
   kxapal::Mutex mutex_;
   std::unique_ptr<kxafa::FileLock> fileLock_;
-  const char* ioComponent_;
+  LockableFileKind kind_;
 };
 
-// Opens the stream "r+be"; with `create`, creating the file as needed.
-FILE* openFile(const char* path, bool create);
+// Opens the stream for reading and writing; with `create`, creating the file as needed; with
+// `regularFileOnly`, refusing anything else (-52006).
+FILE* openFile(const char* path, bool create, bool regularFileOnly = false);
 // retries + 1 rounds of exclusive create, open and a 10 ms pause; -52006 when all fail.
-FILE* openFileCreating(const char* path, int retries);
+FILE* openFileCreating(const char* path, int retries, bool regularFileOnly = false);
 // Creates the file exclusively with mode 0666 whatever the umask; failures are ignored.
 void createFileExclusive(const char* path);
 

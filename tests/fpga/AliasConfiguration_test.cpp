@@ -1,8 +1,15 @@
 // The alias file's document: tokens of the present devices, version and format rules, the
 // merge with present devices, change sets, and what bad files leave behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -295,6 +302,56 @@ TEST_F(ConfigurationFileFixture, LaterCommitsCompareWithWhatWasWrittenLast) {
   writeAliasFile("marker");
   configuration.commit();
   EXPECT_EQ(readAliasFile(), "marker");
+}
+
+// The plug-in's own alias file: a failed write is the platform's record, a failed read this
+// library's. Each row runs in a child: a write is made to fail by a file-size limit of 0.
+using AliasStackFile = kxaliastest::AliasStackFixture;
+
+TEST_F(AliasStackFile, ErrorRecordsNameTheirComponents) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* what;
+    std::function<void()> prepare;
+    const char* comment;
+    const char* component;
+  };
+  const Row rows[] = {
+      {"write",
+       [this] {
+         writeAliasFile("");  // the default document is written at once
+         std::signal(SIGXFSZ, SIG_IGN);
+         const rlimit none{0, RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &none);
+       },
+       "Failed to flush file", "internal_vrk_hal24u"},
+      {"read (over-size, refused unread)",
+       [this] {
+         writeAliasFile("");
+         ASSERT_EQ(::truncate(sim_.hostPath(kAliasFile).c_str(), (16 << 20) + 1), 0);
+       },
+       "Failed to read file", "kx7402hal"},
+  };
+  // Prints the code and detail of the failed start.
+  auto start = [this](const Row& row) {
+    row.prepare();
+    try {
+      build();
+    } catch (const kxerr::Exception& error) {
+      const rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &any);  // the child's stderr is a file
+      std::fprintf(stderr, "code %d %s\n", error.status.code, error.status.json ? error.status.json : "");
+      std::_Exit(0);
+    }
+    std::_Exit(1);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EXIT(
+        start(row), ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("code -52012 "), ::testing::HasSubstr(row.comment),
+                         ::testing::HasSubstr(std::string("\"component\":\"") + row.component + "\"")));
+  }
 }
 
 // ---- tokens as keys ----

@@ -1,10 +1,19 @@
 // The plug-in's entry points in the deliverable loaded by name: the reference count as
-// sequences of calls, the objects and threads each sequence leaves, bad input, a start that
-// fails part-way, and a process that exits with the plug-in still running.
+// sequences of calls, the objects and threads each sequence leaves, bad input, what sits at
+// the alias path, a start that fails part-way, and a process that exits with the plug-in
+// still running.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fpga/PluginSupport.h"
@@ -101,6 +110,77 @@ TEST_F(PluginWithoutAliasFolder, FailedStartUndoesWhatItBuilt) {
   EXPECT_EQ(probeList(), 0);
   EXPECT_EQ(plugin_.kxzel_finalizePlugin(), 0);
   EXPECT_EQ(threadCount(), baseThreads_);
+}
+
+// Runs the initialisation on a thread of its own. One that has not come back after a few
+// seconds is stuck for good inside the plug-in mutex, so the process ends there, failed.
+int32_t initializeOrGiveUp(kxplugintest::PluginExports& plugin) {
+  std::packaged_task<int32_t()> task(plugin.kxzel_initializePlugin);
+  std::future<int32_t> result = task.get_future();
+  std::thread caller(std::move(task));
+  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "kxzel_initializePlugin did not return\n");
+    std::_Exit(1);
+  }
+  caller.join();
+  return result.get();
+}
+
+// What a path shows without following it: type, identity, size, change time, link target.
+std::string pathState(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "absent";
+  char target[512] = {};
+  const ssize_t length = S_ISLNK(st.st_mode) ? ::readlink(path.c_str(), target, sizeof target) : 0;
+  return std::to_string(st.st_mode) + "/" + std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) +
+         "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " -> " +
+         std::string(target, std::max<ssize_t>(0, length));
+}
+
+TEST_F(PluginEntryPoints, WhatSitsAtTheAliasPathIsRefusedAndLeftAsItIs) {
+  // Anyone may place things at the shared path; a link (an administrator's) is followed.
+  const std::string path = sim_.hostPath(kxaliastest::kAliasFile);
+  const std::string elsewhere = sim_.hostPath("/var/local/quorvex/elsewhere.config");
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    int32_t code;
+  };
+  const Row rows[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, -52006},
+      {"a link to a device node", [&] { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }, -52006},
+      {"a sparse file of 16 MiB and one byte",
+       [&] {
+         sim_.writeFile(kxaliastest::kAliasFile, "");
+         ASSERT_EQ(::truncate(path.c_str(), (16 << 20) + 1), 0);
+       },
+       -52012},
+      {"a link to a regular file",
+       [&] {
+         sim_.writeFile("/var/local/quorvex/elsewhere.config", "");
+         ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+       },
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ::unlink(path.c_str());
+    row.make();
+    const std::string before = pathState(path);
+    EXPECT_EQ(initializeOrGiveUp(plugin_), row.code);
+    EXPECT_EQ(pathState(path), before) << "what sits at the path is left as it was";
+    if (row.code == 0) {
+      EXPECT_EQ(probeList(), 0);
+      EXPECT_EQ(plugin_.kxzel_finalizePlugin(), 0);
+      struct stat target {};
+      ASSERT_EQ(::stat(elsewhere.c_str(), &target), 0);
+      EXPECT_GT(target.st_size, 0) << "the document went where the link points";
+    } else {
+      EXPECT_EQ(probeList(), -52003);
+      EXPECT_EQ(plugin_.kxzel_finalizePlugin(), -52003);
+    }
+    EXPECT_EQ(threadCount(), baseThreads_);
+  }
 }
 
 TEST_F(PluginEntryPoints, QueryLibraryRefusingItsSessionFailsTheStart) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/error/Codes.h"
@@ -93,6 +94,59 @@ TEST(LockableFileTest, FlushFailureIsReportedBeforeTheCut) {
     EXPECT_NE(json.find("\"code\":" + std::to_string(ENOSPC)), std::string::npos) << json;
   }
   file.unlock();
+}
+
+// A kind's limits: each read looks at the size again (a shared file may grow between reloads)
+// and refuses an over-size file unread and untouched; read and write records carry the
+// components the kind names.
+TEST(LockableFileTest, KindLimitsAndComponents) {
+  TempDir tmp;
+  const std::string path = tmp.path + "/shared.config";
+  kxjsonconfig::LockableFileKind kind;
+  kind.readComponent = "reader";
+  kind.writeComponent = "writer";
+  kind.regularFileOnly = true;
+  kind.maxSize = 300;
+  auto failureOf = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const kxerr::Exception& e) {
+      return std::to_string(e.status.code) + " " + (e.status.json != nullptr ? e.status.json : "");
+    }
+    return std::string("none");
+  };
+  kxjsonconfig::LockableFile file(path.c_str(), true, kind);
+  const std::string full(300, 'a');
+  std::string text;
+  file.lock();
+  file.write(full.data(), full.data() + full.size());
+  file.read(text);
+  EXPECT_EQ(text, full);
+  ASSERT_EQ(::truncate(path.c_str(), 301), 0);
+  const std::string failure = failureOf([&] { file.read(text); });
+  file.unlock();
+  EXPECT_EQ(failure.rfind("-52012 ", 0), 0u) << failure;
+  EXPECT_NE(failure.find("Failed to read file"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("\"component\":\"reader\""), std::string::npos) << failure;
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 301);
+
+  // What is not a regular file is refused at the open, as a missing file is.
+  const std::string fifo = tmp.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const std::string refused = failureOf([&] { kxjsonconfig::LockableFile other(fifo.c_str(), true, kind); });
+  EXPECT_EQ(refused.rfind("-52006 ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("Not a regular file"), std::string::npos) << refused;
+
+  // Without that limit (as for the data partitions' files) a device opens; its failed
+  // write-back is the writer's record.
+  kind.regularFileOnly = false;
+  kxjsonconfig::LockableFile device("/dev/full", false, kind);
+  device.lock();
+  const std::string written = failureOf([&] { device.write(full.data(), full.data() + full.size()); });
+  device.unlock();
+  EXPECT_NE(written.find("\"component\":\"writer\""), std::string::npos) << written;
 }
 
 }  // namespace

@@ -4,6 +4,22 @@
 
 namespace kxzel {
 
+namespace {
+
+// The alias file is shared by all users (created 0666) in a watched folder: what sits at its
+// path is outside input, so it must be a regular file of a sane size. Its read records carry
+// this library's component, its write records the platform's.
+kxjsonconfig::LockableFileKind aliasFileKind() {
+  kxjsonconfig::LockableFileKind kind;
+  kind.readComponent = KXHAL_COMPONENT;
+  kind.writeComponent = KXAPAL_COMPONENT;
+  kind.regularFileOnly = true;
+  kind.maxSize = 16u * 1024 * 1024;
+  return kind;
+}
+
+}  // namespace
+
 std::string aliasDirectory() {
   kxsysq::SysqWrapper paths;
   return paths.getCommonAppDataDir() + "/MQT/" + "KX-7402" + "/zel";
@@ -11,7 +27,7 @@ std::string aliasDirectory() {
 
 PluginAliasStack::PluginAliasStack(IDeviceDiscoverer& manager, IPciModelNameIdentifier* identifier,
                                    QPxiLibrary* library, const std::string& directory)
-    : file_((directory + "/mqtzel.config").c_str(), true, KXHAL_COMPONENT),
+    : file_((directory + "/mqtzel.config").c_str(), true, aliasFileKind()),
       tokenGenerator_(identifier, library),
       iteratorFactory_(kFpgaInterfaceClass, &tokenGenerator_),
       provider_(aliasFactory_),
