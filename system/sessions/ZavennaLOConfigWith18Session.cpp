@@ -14,6 +14,20 @@ namespace {
 constexpr uint64_t kStatusBytes = 4;
 constexpr uint64_t kContextBytes = 24;
 
+#define KXSYS_LO18_NULL_SITE()                                             \
+  KXSYS_SITE_AT("ZavennaLOConfigWith18Session", __LINE__, KXHAL_COMPONENT, \
+                nKXAPALS100_tStatus_kInvalidParameter)
+
+// A list the runs would be cut from, or a buffer they would be written to: refused before any
+// party is called.
+void requireList(const void* list, const kxerr_SourceLocation* site, const char* operation,
+                 const char* message) {
+  if (list != nullptr) return;
+  kxerr::throwAtSite(nKXAPALS100_tStatus_kInvalidParameter, site, [&](kxerr_Status& status) {
+    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), operation, message);
+  });
+}
+
 // Sizes in 64 bits, so a large count cannot wrap past the check.
 void requireSize(uint64_t actual, uint64_t desired) {
   if (actual >= desired) return;
@@ -85,6 +99,8 @@ void ZavennaLOConfigWith18Session::waitUntilSettled(uint8_t which, uint32_t time
 
 void ZavennaLOConfigWith18Session::checkStatus(const void* primitiveIDs, uint32_t count, uint32_t checkMode,
                                                void* statusesOut) {
+  requireList(primitiveIDs, KXSYS_LO18_NULL_SITE(), "checkStatus", "primitiveIDsis NULL!");
+  requireList(statusesOut, KXSYS_LO18_NULL_SITE(), "checkStatus", "statusesOutis NULL!");
   requireSize(checkMode, uint64_t{count} * kStatusBytes);
   unsigned char* statuses = static_cast<unsigned char*>(statusesOut);
   forEachRun(primitiveIDs, count, [&](uint32_t start, uint32_t length, bool external) {
@@ -98,6 +114,9 @@ void ZavennaLOConfigWith18Session::checkStatusWithContext(const void* primitiveI
                                                           int32_t checkMode, void* statusesOut,
                                                           uint32_t contextSize,
                                                           CheckStatusContext* contextOut) {
+  requireList(primitiveIDs, KXSYS_LO18_NULL_SITE(), "checkStatusWithContext", "primitiveIDsis NULL!");
+  requireList(statusesOut, KXSYS_LO18_NULL_SITE(), "checkStatusWithContext", "statusesOutis NULL!");
+  requireList(contextOut, KXSYS_LO18_NULL_SITE(), "checkStatusWithContext", "contextOutis NULL!");
   requireSize(static_cast<uint32_t>(checkMode), uint64_t{count} * kStatusBytes);
   requireSize(contextSize, uint64_t{count} * kContextBytes);
   unsigned char* statuses = static_cast<unsigned char*>(statusesOut);

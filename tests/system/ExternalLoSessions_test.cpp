@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "system/ExternalLoSupport.h"
@@ -348,6 +349,35 @@ TEST_F(With18Sessions, LOCheckStatusSizes) {
   EXPECT_EQ(driverLog(), (Lines{"checkGeneration", "loif.checkStatus [1 2] 8"}));
   CheckStatusContext context[3];
   systest::thrownDetail(-52019, [&] { session.checkStatusWithContext(ids, 3, 12, statuses, 71, context); });
+}
+
+// No run is cut from a NULL list, and no party gets an address counted from a NULL buffer.
+TEST_F(With18Sessions, LOCheckStatusRefusesNullLists) {
+  ZavennaV1HAL::ZavennaLOConfigWith18Session session(loIf_, reservation_, *lo_);
+  const int32_t ids[] = {1, 9, 2};
+  int32_t statuses[3] = {};
+  CheckStatusContext context[3];
+  struct Row {
+    const char* member;
+    std::function<void()> call;
+  } rows[] = {
+      {"\"checkStatus\":\"primitiveIDsis NULL!\"", [&] { session.checkStatus(nullptr, 3, 12, statuses); }},
+      {"\"checkStatus\":\"statusesOutis NULL!\"", [&] { session.checkStatus(ids, 3, 12, nullptr); }},
+      {"\"checkStatusWithContext\":\"primitiveIDsis NULL!\"",
+       [&] { session.checkStatusWithContext(nullptr, 3, 12, statuses, 72, context); }},
+      {"\"checkStatusWithContext\":\"statusesOutis NULL!\"",
+       [&] { session.checkStatusWithContext(ids, 3, 12, nullptr, 72, context); }},
+      {"\"checkStatusWithContext\":\"contextOutis NULL!\"",
+       [&] { session.checkStatusWithContext(ids, 3, 12, statuses, 72, nullptr); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.member);
+    kxwavosim::kit().clearCalls();
+    const std::string detail = systest::thrownDetail(-52005, row.call);
+    EXPECT_TRUE(systest::contains(detail, "\"file\":\"ZavennaLOConfigWith18Session\"")) << detail;
+    EXPECT_TRUE(systest::contains(detail, row.member)) << detail;
+    EXPECT_TRUE(driverLog().empty());
+  }
 }
 
 // The external LO waits for what is left of the timeout after the LO/IF wait.
