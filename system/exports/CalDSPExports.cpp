@@ -8,7 +8,6 @@
 using caldsphal::CalInDSPHALInterface;
 using caldsphal::CalOutDSPHALInterface;
 using kxsysexport::operation;
-using kxsysexport::required;
 
 extern "C" {
 
@@ -21,9 +20,8 @@ int32_t calindsp_open(const char* deviceJson, void* context, void** handleOut) {
 void calindsp_close(void*) {}
 
 int32_t calindsp_setMeasurementSettings(void* handle, const void* settings) {
-  return operation<CalInDSPHALInterface>(handle, [&](CalInDSPHALInterface& c) {
-    c.setMeasurementSettings(required(settings));
-  });
+  return operation<CalInDSPHALInterface>(
+      handle, {settings}, [&](CalInDSPHALInterface& c) { c.setMeasurementSettings(settings); });
 }
 
 int32_t calindsp_sendMessage(void* handle, uint32_t message) {
@@ -31,9 +29,7 @@ int32_t calindsp_sendMessage(void* handle, uint32_t message) {
 }
 
 int32_t calindsp_readMeasurements(void* handle, void* measurements, void* errors) {
-  return operation<CalInDSPHALInterface>(handle, [&](CalInDSPHALInterface& c) {
-    required(measurements);
-    required(errors);
+  return operation<CalInDSPHALInterface>(handle, {measurements, errors}, [&](CalInDSPHALInterface& c) {
     c.readMeasurements(measurements, errors);
   });
 }
@@ -43,10 +39,7 @@ int32_t calindsp_clearErrors(void* handle) {
 }
 
 int32_t calindsp_readRawIQData(void* handle, void* iData, void* qData, uint64_t value, void* errors) {
-  return operation<CalInDSPHALInterface>(handle, [&](CalInDSPHALInterface& c) {
-    required(iData);
-    required(qData);
-    required(errors);
+  return operation<CalInDSPHALInterface>(handle, {iData, qData, errors}, [&](CalInDSPHALInterface& c) {
     c.readRawIQData(iData, qData, value, errors);
   });
 }

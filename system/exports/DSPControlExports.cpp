@@ -39,7 +39,7 @@ Proxy& proxyOnly(Interface& object) {
 // A getter's record: read in, filled by `get`, written back only when it returned.
 template <class Record, class Get>
 void inAndOut(Record* caller, Get&& get) {
-  Record local = *required(caller);
+  Record local = *caller;
   get(local);
   *caller = local;
 }
@@ -62,8 +62,7 @@ int32_t resampler_open(const char* deviceJson, void* context, void** handleOut) 
 void resampler_close(void*) {}
 
 int32_t resampler_getType(void* handle, int32_t* type) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(type);
+  return operation<ResamplerInterface>(handle, {type}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     v1::resampler::ResamplerType value{};
     proxy.getType(value);
@@ -72,24 +71,21 @@ int32_t resampler_getType(void* handle, int32_t* type) {
 }
 
 int32_t resampler_getFractionalResampleRateFxpConfig(void* handle, FxpConfig* fxpConfig) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(fxpConfig);
+  return operation<ResamplerInterface>(handle, {fxpConfig}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     inAndOut(fxpConfig, [&](FxpConfig& local) { proxy.getFractionalResampleRateFxpConfig(local); });
   });
 }
 
 int32_t resampler_getIntegerFactorSupportedRange(void* handle, IntegerFactorRange* factorRange) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(factorRange);
+  return operation<ResamplerInterface>(handle, {factorRange}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     inAndOut(factorRange, [&](IntegerFactorRange& local) { proxy.getIntegerFactorSupportedRange(local); });
   });
 }
 
 int32_t resampler_getIntegerPowerSupportedRange(void* handle, IntegerPowerRange* powerRange) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(powerRange);
+  return operation<ResamplerInterface>(handle, {powerRange}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     inAndOut(powerRange, [&](IntegerPowerRange& local) { proxy.getIntegerPowerSupportedRange(local); });
   });
@@ -98,24 +94,20 @@ int32_t resampler_getIntegerPowerSupportedRange(void* handle, IntegerPowerRange*
 // The caller's array, size and count go to the library as they are.
 int32_t resampler_getSupportedRatios(void* handle, RationalFactor* ratios, uint32_t size,
                                      uint32_t* actualRatiosCount) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(ratios);
-    required(actualRatiosCount);
+  return operation<ResamplerInterface>(handle, {ratios, actualRatiosCount}, [&](ResamplerInterface& r) {
     proxyOnly<resamplerhal::ResamplerHALProxy>(r).getSupportedRatios(ratios, size, *actualRatiosCount);
   });
 }
 
 int32_t resampler_getFractionalInputSampleDelayFxpConfig(void* handle, FxpConfig* fxpConfig) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(fxpConfig);
+  return operation<ResamplerInterface>(handle, {fxpConfig}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     inAndOut(fxpConfig, [&](FxpConfig& local) { proxy.getFractionalInputSampleDelayFxpConfig(local); });
   });
 }
 
 int32_t resampler_getResamplerDirection(void* handle, int32_t* resamplerDirection) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    required(resamplerDirection);
+  return operation<ResamplerInterface>(handle, {resamplerDirection}, [&](ResamplerInterface& r) {
     auto& proxy = proxyOnly<resamplerhal::ResamplerHALProxy>(r);
     v1::resampler::ResamplerDirection value{};
     proxy.getResamplerDirection(value);
@@ -124,8 +116,8 @@ int32_t resampler_getResamplerDirection(void* handle, int32_t* resamplerDirectio
 }
 
 int32_t resampler_deployFractionalResampleRate(void* handle, const FxpValue* resampleRate) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    const FxpValue local = *required(resampleRate);
+  return operation<ResamplerInterface>(handle, {resampleRate}, [&](ResamplerInterface& r) {
+    const FxpValue local = *resampleRate;
     r.deployFractionalResampleRate(local);
   });
 }
@@ -139,15 +131,15 @@ int32_t resampler_deployIntegerPowerExponent(void* handle, uint16_t exponent) {
 }
 
 int32_t resampler_deployRationalResampleFactor(void* handle, const RationalFactor* resampleFactor) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    const RationalFactor local = *required(resampleFactor);
+  return operation<ResamplerInterface>(handle, {resampleFactor}, [&](ResamplerInterface& r) {
+    const RationalFactor local = *resampleFactor;
     r.deployRationalResampleFactor(local);
   });
 }
 
 int32_t resampler_deployFractionalInputSampleDelay(void* handle, const FxpValue* inputSampleDelayFraction) {
-  return operation<ResamplerInterface>(handle, [&](ResamplerInterface& r) {
-    const FxpValue local = *required(inputSampleDelayFraction);
+  return operation<ResamplerInterface>(handle, {inputSampleDelayFraction}, [&](ResamplerInterface& r) {
+    const FxpValue local = *inputSampleDelayFraction;
     r.deployFractionalInputSampleDelay(local);
   });
 }
@@ -168,31 +160,29 @@ int32_t freqshift_open(const char* deviceJson, void* context, void** handleOut) 
 void freqshift_close(void*) {}
 
 int32_t freqshift_getFrequencyShiftFxpConfig(void* handle, FxpConfig* fxpConfig) {
-  return operation<FreqShiftInterface>(handle, [&](FreqShiftInterface& s) {
-    required(fxpConfig);
+  return operation<FreqShiftInterface>(handle, {fxpConfig}, [&](FreqShiftInterface& s) {
     auto& proxy = proxyOnly<freqshifthal::FreqShiftHALProxy>(s);
     inAndOut(fxpConfig, [&](FxpConfig& local) { proxy.getFrequencyShiftFxpConfig(local); });
   });
 }
 
 int32_t freqshift_getPhaseFxpConfig(void* handle, FxpConfig* fxpConfig) {
-  return operation<FreqShiftInterface>(handle, [&](FreqShiftInterface& s) {
-    required(fxpConfig);
+  return operation<FreqShiftInterface>(handle, {fxpConfig}, [&](FreqShiftInterface& s) {
     auto& proxy = proxyOnly<freqshifthal::FreqShiftHALProxy>(s);
     inAndOut(fxpConfig, [&](FxpConfig& local) { proxy.getPhaseFxpConfig(local); });
   });
 }
 
 int32_t freqshift_deployFrequencyShift(void* handle, const FxpValue* frequencyShift) {
-  return operation<FreqShiftInterface>(handle, [&](FreqShiftInterface& s) {
-    const FxpValue local = *required(frequencyShift);
+  return operation<FreqShiftInterface>(handle, {frequencyShift}, [&](FreqShiftInterface& s) {
+    const FxpValue local = *frequencyShift;
     s.deployFrequencyShift(local);
   });
 }
 
 int32_t freqshift_deployPhase(void* handle, const FxpValue* phase) {
-  return operation<FreqShiftInterface>(handle, [&](FreqShiftInterface& s) {
-    const FxpValue local = *required(phase);
+  return operation<FreqShiftInterface>(handle, {phase}, [&](FreqShiftInterface& s) {
+    const FxpValue local = *phase;
     s.deployPhase(local);
   });
 }
@@ -213,16 +203,15 @@ int32_t impairments_open(const char* deviceJson, void* context, void** handleOut
 void impairments_close(void*) {}
 
 int32_t impairments_getFxpConfigs(void* handle, ImpairmentsFxpConfigs* impairmentsFxpConfigs) {
-  return operation<ImpairmentsInterface>(handle, [&](ImpairmentsInterface& i) {
-    required(impairmentsFxpConfigs);
+  return operation<ImpairmentsInterface>(handle, {impairmentsFxpConfigs}, [&](ImpairmentsInterface& i) {
     auto& proxy = proxyOnly<impairmentshal::ImpairmentsHALProxy>(i);
     inAndOut(impairmentsFxpConfigs, [&](ImpairmentsFxpConfigs& local) { proxy.getFxpConfigs(local); });
   });
 }
 
 int32_t impairments_deployImpairmentsSettings(void* handle, const ImpairmentsSettings* impairmentsSettings) {
-  return operation<ImpairmentsInterface>(handle, [&](ImpairmentsInterface& i) {
-    const ImpairmentsSettings local = *required(impairmentsSettings);
+  return operation<ImpairmentsInterface>(handle, {impairmentsSettings}, [&](ImpairmentsInterface& i) {
+    const ImpairmentsSettings local = *impairmentsSettings;
     i.deployImpairmentsSettings(local);
   });
 }
@@ -243,16 +232,15 @@ int32_t iqDataTrigger_open(const char* deviceJson, void* context, void** handleO
 void iqDataTrigger_close(void*) {}
 
 int32_t iqDataTrigger_getPowerEdgeFxpConfigs(void* handle, PowerEdgeFxpConfigs* iqDataTriggerFxpConfigs) {
-  return operation<IQDataTriggerInterface>(handle, [&](IQDataTriggerInterface& t) {
-    required(iqDataTriggerFxpConfigs);
+  return operation<IQDataTriggerInterface>(handle, {iqDataTriggerFxpConfigs}, [&](IQDataTriggerInterface& t) {
     auto& proxy = proxyOnly<iqDataTriggerHal::IQDataTriggerHALProxy>(t);
     inAndOut(iqDataTriggerFxpConfigs, [&](PowerEdgeFxpConfigs& local) { proxy.getPowerEdgeFxpConfigs(local); });
   });
 }
 
 int32_t iqDataTrigger_deployPowerEdgeSettings(void* handle, const PowerEdgeSettings* settings) {
-  return operation<IQDataTriggerInterface>(handle, [&](IQDataTriggerInterface& t) {
-    const PowerEdgeSettings local = *required(settings);
+  return operation<IQDataTriggerInterface>(handle, {settings}, [&](IQDataTriggerInterface& t) {
+    const PowerEdgeSettings local = *settings;
     t.deployPowerEdgeSettings(local);
   });
 }
@@ -281,8 +269,7 @@ int32_t digitaloffset_open(const char* deviceJson, const char* context, void** h
 void digitaloffset_close(void*) {}
 
 int32_t digitaloffset_getFxpConfigs(void* handle, OffsetFxpConfigs* offsetFxpConfigs) {
-  return operation<DigitalOffsetInterface>(handle, [&](DigitalOffsetInterface& o) {
-    required(offsetFxpConfigs);
+  return operation<DigitalOffsetInterface>(handle, {offsetFxpConfigs}, [&](DigitalOffsetInterface& o) {
     auto& proxy = proxyOnly<digitaloffsethal::DigitalOffsetHALProxy>(o);
     inAndOut(offsetFxpConfigs, [&](OffsetFxpConfigs& local) { proxy.getFxpConfigs(local); });
   });
@@ -290,15 +277,14 @@ int32_t digitaloffset_getFxpConfigs(void* handle, OffsetFxpConfigs* offsetFxpCon
 
 // The library writes the caller's record itself.
 int32_t digitaloffset_getTraits(void* handle, DigitalOffsetTraits* traits) {
-  return operation<DigitalOffsetInterface>(handle, [&](DigitalOffsetInterface& o) {
-    required(traits);
+  return operation<DigitalOffsetInterface>(handle, {traits}, [&](DigitalOffsetInterface& o) {
     proxyOnly<digitaloffsethal::DigitalOffsetHALProxy>(o).getTraits(*traits);
   });
 }
 
 int32_t digitaloffset_deployOffsetSettings(void* handle, const OffsetSettings* offsetSettings) {
-  return operation<DigitalOffsetInterface>(handle, [&](DigitalOffsetInterface& o) {
-    const OffsetSettings local = *required(offsetSettings);
+  return operation<DigitalOffsetInterface>(handle, {offsetSettings}, [&](DigitalOffsetInterface& o) {
+    const OffsetSettings local = *offsetSettings;
     o.deployOffsetSettings(local);
   });
 }

@@ -21,8 +21,8 @@ DataPathHALInterface& sessionFromHandle(void* handle) {
 }  // namespace datapathhal
 
 using datapathhal::sessionFromHandle;
-using kxsysexport::checkedArgument;
 using kxhalutil::returnCode;
+using kxsysexport::checkedReturnCode;
 
 extern "C" {
 
@@ -105,8 +105,7 @@ int32_t datapath_programEqBypass(void* handle, uint8_t bypass) {
 }
 
 int32_t datapath_isDone(void* handle, uint8_t* isDoneOut) {
-  return returnCode([&] {
-    checkedArgument(isDoneOut);
+  return checkedReturnCode({isDoneOut}, [&] {
     const bool done = sessionFromHandle(handle).isDone();
     *isDoneOut = done ? 1 : 0;
   });
@@ -118,33 +117,25 @@ int32_t datapath_waitForDone(void* handle) {
 
 int32_t datapath_computeTriggerTimestampsSettings(void* handle, const void* first, const void* second,
                                                   void** settingsOut) {
-  return returnCode([&] {
-    checkedArgument(first);
-    checkedArgument(second);
-    checkedArgument(settingsOut);
+  return checkedReturnCode({first, second, settingsOut}, [&] {
     void* settings = sessionFromHandle(handle).computeTriggerTimestampsSettings(first, second);
     *settingsOut = settings;
   });
 }
 
 int32_t datapath_destroyTriggerTimestampsSettings(void* handle, void* settings) {
-  return returnCode([&] {
-    checkedArgument(settings);
-    sessionFromHandle(handle).destroyTriggerTimestampsSettings(settings);
-  });
+  return checkedReturnCode({settings},
+                           [&] { sessionFromHandle(handle).destroyTriggerTimestampsSettings(settings); });
 }
 
 int32_t datapath_applyTriggerTimestampsSettings(void* handle, void* settings) {
-  return returnCode([&] {
-    checkedArgument(settings);
-    sessionFromHandle(handle).applyTriggerTimestampsSettings(settings);
-  });
+  return checkedReturnCode({settings},
+                           [&] { sessionFromHandle(handle).applyTriggerTimestampsSettings(settings); });
 }
 
 int32_t datapath_computeReferenceSampleTimestamp(void* handle, uint64_t first, uint64_t second, double* result,
                                                  double value) {
-  return returnCode([&] {
-    checkedArgument(result);
+  return checkedReturnCode({result}, [&] {
     const double computed = sessionFromHandle(handle).computeReferenceSampleTimestamp(first, second, value);
     *result = computed;
   });
@@ -153,10 +144,7 @@ int32_t datapath_computeReferenceSampleTimestamp(void* handle, uint64_t first, u
 int32_t datapath_computeRelativeToFirstRecordT0(void* handle, uint8_t flag, const void* first, const void* second,
                                                 uint64_t value, double* result, double firstValue,
                                                 double secondValue) {
-  return returnCode([&] {
-    checkedArgument(first);
-    checkedArgument(second);
-    checkedArgument(result);
+  return checkedReturnCode({first, second, result}, [&] {
     const double computed = sessionFromHandle(handle).computeRelativeToFirstRecordT0(flag, first, second, value,
                                                                                      firstValue, secondValue);
     *result = computed;
@@ -165,8 +153,7 @@ int32_t datapath_computeRelativeToFirstRecordT0(void* handle, uint8_t flag, cons
 
 int32_t datapath_computeReferenceTriggerCorrection(void* handle, uint64_t first, uint64_t second, uint8_t flag,
                                                    double* result, double firstValue, double secondValue) {
-  return returnCode([&] {
-    checkedArgument(result);
+  return checkedReturnCode({result}, [&] {
     const double computed =
         sessionFromHandle(handle).computeReferenceTriggerCorrection(first, second, flag, firstValue, secondValue);
     *result = computed;

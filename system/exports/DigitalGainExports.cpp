@@ -19,6 +19,7 @@ GainInterface& sessionFromHandle(void* handle) { return kxsysexport::checkedHand
 
 using digitalgainhal::sessionFromHandle;
 using kxhalutil::returnCode;
+using kxsysexport::checkedReturnCode;
 
 extern "C" {
 
@@ -33,15 +34,11 @@ void digitalgain_close(void* handle) {
 }
 
 int32_t digitalgain_getFxpConfigs(void* handle, GainFxpConfigs* fxpConfigs) {
-  return returnCode([&] {
-    kxsysexport::checkedArgument(fxpConfigs);
-    sessionFromHandle(handle).getFxpConfigs(*fxpConfigs);
-  });
+  return checkedReturnCode({fxpConfigs}, [&] { sessionFromHandle(handle).getFxpConfigs(*fxpConfigs); });
 }
 
 int32_t digitalgain_deployGainSettings(void* handle, const void* settings) {
-  return returnCode([&] {
-    kxsysexport::checkedArgument(settings);
+  return checkedReturnCode({settings}, [&] {
     sessionFromHandle(handle).deployGainSettings(
         *static_cast<const kxdspcontrol_interfaces::v1::iqGain::GainSettings*>(settings));
   });

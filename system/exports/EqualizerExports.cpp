@@ -20,6 +20,7 @@ EqualizerHALInterface& sessionFromHandle(void* handle) {
 
 using equalizerhal::sessionFromHandle;
 using kxhalutil::returnCode;
+using kxsysexport::checkedReturnCode;
 
 extern "C" {
 
@@ -34,18 +35,13 @@ void equalizer_close(void* handle) {
 }
 
 int32_t equalizer_getTraits(void* handle, EqualizerTraits* traits) {
-  return returnCode([&] {
-    kxsysexport::checkedArgument(traits);
-    sessionFromHandle(handle).getTraits(traits);
-  });
+  return checkedReturnCode({traits}, [&] { sessionFromHandle(handle).getTraits(traits); });
 }
 
 // The library's argument order here; the interface takes the settings first.
 int32_t equalizer_deploySettings(void* handle, uint32_t count, const void* settings, double value) {
-  return returnCode([&] {
-    kxsysexport::checkedArgument(settings);
-    sessionFromHandle(handle).deploySettings(settings, count, value);
-  });
+  return checkedReturnCode({settings},
+                           [&] { sessionFromHandle(handle).deploySettings(settings, count, value); });
 }
 
 int32_t equalizer_sendMessage(void* handle, uint32_t message) {

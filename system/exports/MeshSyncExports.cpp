@@ -4,15 +4,11 @@
 #include "system/exports/SystemExportWrapper.h"
 #include "system/proxies/MeshSyncHALProxy.h"
 
-using kxsysexport::required;
 using meshsynchal::MeshSyncHALInterface;
 
 namespace {
 
-template <class Body>
-int32_t sync(void* handle, Body&& body) {
-  return kxsysexport::operation<MeshSyncHALInterface>(handle, body);
-}
+constexpr kxsysexport::Operations<MeshSyncHALInterface> sync;
 
 }  // namespace
 
@@ -32,8 +28,8 @@ int32_t meshsync_configureMesh(void* handle, uint32_t first, uint32_t second) {
 }
 int32_t meshsync_configureTriggerSynchronization(void* handle, uint64_t configurationCount,
                                                  const void* triggerSyncConfigurations) {
-  return sync(handle, [&](MeshSyncHALInterface& m) {
-    m.configureTriggerSynchronization(configurationCount, required(triggerSyncConfigurations));
+  return sync(handle, {triggerSyncConfigurations}, [&](MeshSyncHALInterface& m) {
+    m.configureTriggerSynchronization(configurationCount, triggerSyncConfigurations);
   });
 }
 int32_t meshsync_enableMeshMeasurement(void* handle) {
@@ -47,8 +43,7 @@ int32_t meshsync_sendSyncPulse(void* handle) {
 }
 int32_t meshsync_readMeshMeasurement(void* handle, uint32_t first, double second,
                                      double* measurementInSeconds) {
-  return sync(handle, [&](MeshSyncHALInterface& m) {
-    required(measurementInSeconds);
+  return sync(handle, {measurementInSeconds}, [&](MeshSyncHALInterface& m) {
     const double seconds = m.readMeshMeasurement(first, second);
     *measurementInSeconds = seconds;
   });

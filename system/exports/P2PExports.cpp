@@ -4,21 +4,16 @@
 #include "system/exports/SystemExportWrapper.h"
 #include "system/proxies/P2PHALProxy.h"
 
-using kxsysexport::required;
 using p2phal::p2pHALInterface;
 
 namespace {
 
-template <class Body>
-int32_t streaming(void* handle, Body&& body) {
-  return kxsysexport::operation<p2pHALInterface>(handle, body);
-}
+constexpr kxsysexport::Operations<p2pHALInterface> streaming;
 
 // A value the interface returns, stored once the call returned.
 template <class Out, class Get>
 int32_t stored(void* handle, Out* out, Get&& get) {
-  return streaming(handle, [&](p2pHALInterface& p) {
-    required(out);
+  return streaming(handle, {out}, [&](p2pHALInterface& p) {
     const Out value = static_cast<Out>(get(p));
     *out = value;
   });
@@ -87,9 +82,7 @@ int32_t p2p_initiateSink(void* handle) {
 }
 // An object that does not report underflow leaves the temporary false: no underflow.
 int32_t p2p_checkGenerationStatus(void* handle, int32_t* isDone, int32_t* underflow) {
-  return streaming(handle, [&](p2pHALInterface& p) {
-    required(isDone);
-    required(underflow);
+  return streaming(handle, {isDone, underflow}, [&](p2pHALInterface& p) {
     bool under = false;
     const bool done = p.checkGenerationStatus(&under);
     *isDone = done ? 1 : 0;
@@ -115,8 +108,8 @@ int32_t p2p_setNumberOfSamplesToRead(void* handle, uint32_t endpoint, uint64_t n
                    [&](p2pHALInterface& p) { p.setNumberOfSamplesToRead(endpoint, numberOfSamples); });
 }
 int32_t p2p_programEndpointFullnessTrigger(void* handle, uint32_t endpoint, const void* triggerInfo) {
-  return streaming(
-      handle, [&](p2pHALInterface& p) { p.programEndpointFullnessTrigger(endpoint, required(triggerInfo)); });
+  return streaming(handle, {triggerInfo},
+                   [&](p2pHALInterface& p) { p.programEndpointFullnessTrigger(endpoint, triggerInfo); });
 }
 
 }  // extern "C"

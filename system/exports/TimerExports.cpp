@@ -18,6 +18,7 @@ TimerHALInterface& sessionFromHandle(void* handle) { return kxsysexport::checked
 }  // namespace timerhal
 
 using kxhalutil::returnCode;
+using kxsysexport::checkedReturnCode;
 using timerhal::sessionFromHandle;
 
 extern "C" {
@@ -32,8 +33,7 @@ void timer_close(void* handle) {
 }
 
 int32_t timer_getTraits(void* handle, uint8_t* traitsOut) {
-  return returnCode([&] {
-    kxsysexport::checkedArgument(traitsOut);
+  return checkedReturnCode({traitsOut}, [&] {
     const bool traits = sessionFromHandle(handle).getTraits();
     *traitsOut = traits ? 1 : 0;
   });

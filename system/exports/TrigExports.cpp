@@ -18,8 +18,8 @@ TrigHALInterface& sessionFromHandle(void* handle) { return kxsysexport::checkedH
 
 }  // namespace trighal
 
-using kxsysexport::checkedArgument;
 using kxhalutil::returnCode;
+using kxsysexport::checkedReturnCode;
 using trighal::sessionFromHandle;
 
 extern "C" {
@@ -34,18 +34,14 @@ void trig_close(void* handle) {
 }
 
 int32_t trig_getTriggerID(void* handle, uint64_t trigger, int32_t* triggerIDOut) {
-  return returnCode([&] {
-    checkedArgument(triggerIDOut);
+  return checkedReturnCode({triggerIDOut}, [&] {
     const int32_t id = sessionFromHandle(handle).getTriggerID(trigger);
     *triggerIDOut = id;
   });
 }
 
 int32_t trig_programTrigger(void* handle, uint32_t trigger, const void* settings) {
-  return returnCode([&] {
-    checkedArgument(settings);
-    sessionFromHandle(handle).programTrigger(trigger, settings);
-  });
+  return checkedReturnCode({settings}, [&] { sessionFromHandle(handle).programTrigger(trigger, settings); });
 }
 
 int32_t trig_programExportPulseWidth(void* handle, uint32_t trigger, uint16_t width) {
@@ -53,10 +49,8 @@ int32_t trig_programExportPulseWidth(void* handle, uint32_t trigger, uint16_t wi
 }
 
 int32_t trig_programMarkerBehavior(void* handle, uint32_t marker, const void* settings) {
-  return returnCode([&] {
-    checkedArgument(settings);
-    sessionFromHandle(handle).programMarkerBehavior(marker, settings);
-  });
+  return checkedReturnCode({settings},
+                           [&] { sessionFromHandle(handle).programMarkerBehavior(marker, settings); });
 }
 
 int32_t trig_programRFBlankingMarkerMask(void* handle, uint8_t mask) {
@@ -96,27 +90,18 @@ int32_t trig_programSettledGatesReadyForAdvance(void* handle, int32_t ready) {
 }
 
 int32_t trig_computeHoldoffSettings(void* handle, const void* first, const void* second, void** holdoffOut) {
-  return returnCode([&] {
-    checkedArgument(first);
-    checkedArgument(second);
-    checkedArgument(holdoffOut);
+  return checkedReturnCode({first, second, holdoffOut}, [&] {
     void* holdoff = sessionFromHandle(handle).computeHoldoffSettings(first, second);
     *holdoffOut = holdoff;
   });
 }
 
 int32_t trig_destroyHoldoffSettings(void* handle, void* holdoff) {
-  return returnCode([&] {
-    checkedArgument(holdoff);
-    sessionFromHandle(handle).destroyHoldoffSettings(holdoff);
-  });
+  return checkedReturnCode({holdoff}, [&] { sessionFromHandle(handle).destroyHoldoffSettings(holdoff); });
 }
 
 int32_t trig_applyHoldoffSettings(void* handle, void* holdoff) {
-  return returnCode([&] {
-    checkedArgument(holdoff);
-    sessionFromHandle(handle).applyHoldoffSettings(holdoff);
-  });
+  return checkedReturnCode({holdoff}, [&] { sessionFromHandle(handle).applyHoldoffSettings(holdoff); });
 }
 
 }  // extern "C"

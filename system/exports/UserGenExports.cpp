@@ -4,7 +4,6 @@
 #include "usergen.h"
 
 using kxsysexport::operation;
-using kxsysexport::required;
 using usergenhal::UserGenHALInterface;
 
 extern "C" {
@@ -26,9 +25,7 @@ int32_t usergen_abort(void* handle) {
 }
 
 int32_t usergen_checkGenerationStatus(void* handle, int32_t* underflow, int32_t* isDone) {
-  return operation<UserGenHALInterface>(handle, [&](UserGenHALInterface& g) {
-    required(underflow);
-    required(isDone);
+  return operation<UserGenHALInterface>(handle, {underflow, isDone}, [&](UserGenHALInterface& g) {
     bool under = false;
     bool done = false;
     g.checkGenerationStatus(&under, &done);

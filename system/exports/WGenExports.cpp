@@ -32,9 +32,8 @@ std::string uncheckedName(const char* name) {
 
 }  // namespace
 
-using kxsysexport::checkedArgument;
-using kxsysexport::checkedText;
 using kxhalutil::withStatus;
+using kxsysexport::checkedWithStatus;
 using wgenhal::sessionFromHandle;
 
 extern "C" {
@@ -50,31 +49,26 @@ void wgen_close(void* handle) {
 }
 
 void wgen_getTraits(void* handle, wgen_Traits* traits, uint8_t flag, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(traits);
-    sessionFromHandle(handle).getTraits(traits, flag != 0);
-  });
+  checkedWithStatus(status, {traits}, [&] { sessionFromHandle(handle).getTraits(traits, flag != 0); });
 }
 
 void wgen_getMaximumWaveformSizeInSamples(void* handle, uint32_t* sizeOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(sizeOut);
+  checkedWithStatus(status, {sizeOut}, [&] {
     const uint32_t size = sessionFromHandle(handle).getMaximumWaveformSizeInSamples();
     *sizeOut = size;
   });
 }
 
 void wgen_getMaximumNumberOfWaveforms(void* handle, uint32_t* countOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(countOut);
+  checkedWithStatus(status, {countOut}, [&] {
     const uint32_t count = sessionFromHandle(handle).getMaximumNumberOfWaveforms();
     *countOut = count;
   });
 }
 
 void wgen_deployStreamingWaveformName(void* handle, const char* waveformName, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).deployStreamingWaveformName(name);
   });
 }
@@ -92,23 +86,21 @@ void wgen_abort(void* handle, kxerr_Status* status) {
 }
 
 void wgen_allocateWaveform(void* handle, const char* waveformName, uint32_t size, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).allocateWaveform(name, size);
   });
 }
 
 void wgen_isGenerationDone(void* handle, int32_t* isDoneOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(isDoneOut);
+  checkedWithStatus(status, {isDoneOut}, [&] {
     const bool done = sessionFromHandle(handle).isGenerationDone();
     *isDoneOut = done ? 1 : 0;
   });
 }
 
 void wgen_checkGenerationStatus(void* handle, int32_t* isDoneOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(isDoneOut);
+  checkedWithStatus(status, {isDoneOut}, [&] {
     const bool done = sessionFromHandle(handle).checkGenerationStatus();
     *isDoneOut = done ? 1 : 0;
   });
@@ -123,102 +115,99 @@ void wgen_clearAllScripts(void* handle, kxerr_Status* status) {
 }
 
 void wgen_clearWaveform(void* handle, const char* waveformName, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).clearWaveform(name);
   });
 }
 
 void wgen_selectActiveScript(void* handle, const char* scriptName, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(scriptName);
+  checkedWithStatus(status, {scriptName}, [&] {
+    const std::string name = scriptName;
     sessionFromHandle(handle).selectActiveScript(name);
   });
 }
 
 void wgen_writeScript(void* handle, const char* script, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string text = checkedText(script);
+  checkedWithStatus(status, {script}, [&] {
+    const std::string text = script;
     sessionFromHandle(handle).writeScript(text);
   });
 }
 
 void wgen_writeScriptAndAddMarkers(void* handle, const char* script, uint64_t first, uint64_t second, uint64_t third,
                                    uint64_t fourth, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(script);
+  checkedWithStatus(status, {script}, [&] {
     sessionFromHandle(handle).writeScriptAndAddMarkers(script, first, second, third, fourth);
   });
 }
 
 void wgen_deleteScript(void* handle, const char* scriptName, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(scriptName);
+  checkedWithStatus(status, {scriptName}, [&] {
+    const std::string name = scriptName;
     sessionFromHandle(handle).deleteScript(name);
   });
 }
 
 void wgen_writeArbWaveformDouble(void* handle, const char* waveformName, uint32_t first, const void* samples,
                                  const void* moreSamples, uint32_t second, double value, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).writeArbWaveformDouble(name, first, samples, moreSamples, second, value);
   });
 }
 
 void wgen_writeArbWaveformFloat(void* handle, const char* waveformName, uint32_t first, const void* samples,
                                 const void* moreSamples, uint32_t second, double value, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).writeArbWaveformFloat(name, first, samples, moreSamples, second, value);
   });
 }
 
 void wgen_writeArbWaveformComplexF64(void* handle, const char* waveformName, uint32_t first, const void* samples,
                                      uint32_t second, double value, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).writeArbWaveformComplexF64(name, first, samples, second, value);
   });
 }
 
 void wgen_writeArbWaveformComplexF32(void* handle, const char* waveformName, uint32_t first, const void* samples,
                                      uint32_t second, double value, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).writeArbWaveformComplexF32(name, first, samples, second, value);
   });
 }
 
 void wgen_writeArbWaveformComplexI16(void* handle, const char* waveformName, uint32_t first, const void* samples,
                                      uint32_t second, kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).writeArbWaveformComplexI16(name, first, samples, second);
   });
 }
 
 void wgen_isStreamingWaveform(void* handle, const char* waveformName, int32_t* isStreamingOut,
                               kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(isStreamingOut);
+  checkedWithStatus(status, {isStreamingOut}, [&] {
     wgenhal::WGenHALInterface& generator = sessionFromHandle(handle);
-    const bool streaming = generator.isStreamingWaveform(uncheckedName(waveformName));
+    const std::string name = uncheckedName(waveformName);
+    const bool streaming = generator.isStreamingWaveform(name);
     *isStreamingOut = streaming ? 1 : 0;
   });
 }
 
 void wgen_readStreamingWaveformSpaceAvailableInSamples(void* handle, uint64_t* samplesOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(samplesOut);
+  checkedWithStatus(status, {samplesOut}, [&] {
     const uint64_t samples = sessionFromHandle(handle).readStreamingWaveformSpaceAvailableInSamples();
     *samplesOut = samples;
   });
 }
 
 void wgen_getNumberOfScripts(void* handle, uint32_t* countOut, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(countOut);
+  checkedWithStatus(status, {countOut}, [&] {
     const uint32_t count = sessionFromHandle(handle).getNumberOfScripts();
     *countOut = count;
   });
@@ -226,8 +215,8 @@ void wgen_getNumberOfScripts(void* handle, uint32_t* countOut, kxerr_Status* sta
 
 void wgen_setArbWaveformNextWritePosition(void* handle, const char* waveformName, uint32_t first, uint32_t second,
                                           kxerr_Status* status) {
-  withStatus(status, [&] {
-    const std::string name = checkedText(waveformName);
+  checkedWithStatus(status, {waveformName}, [&] {
+    const std::string name = waveformName;
     sessionFromHandle(handle).setArbWaveformNextWritePosition(name, first, second);
   });
 }
@@ -237,17 +226,16 @@ void wgen_commitHostDMABufferSettings(void* handle, kxerr_Status* status) {
 }
 
 void wgen_deployHostDMABufferSettings(void* handle, const void* settings, kxerr_Status* status) {
-  withStatus(status, [&] {
-    checkedArgument(settings);
-    sessionFromHandle(handle).deployHostDMABufferSettings(settings);
-  });
+  checkedWithStatus(status, {settings},
+                    [&] { sessionFromHandle(handle).deployHostDMABufferSettings(settings); });
 }
 
 void wgen_getWaveformNamesWithScriptName(void* handle, const char* scriptName, void* names, uint32_t namesSize,
                                          void* namesSizeOut, kxerr_Status* status) {
   withStatus(status, [&] {
     wgenhal::WGenHALInterface& generator = sessionFromHandle(handle);
-    generator.getWaveformNamesWithScriptName(uncheckedName(scriptName), names, namesSize, namesSizeOut);
+    const std::string name = uncheckedName(scriptName);
+    generator.getWaveformNamesWithScriptName(name, names, namesSize, namesSizeOut);
   });
 }
 
