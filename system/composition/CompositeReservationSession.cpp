@@ -30,6 +30,15 @@ namespace {
 constexpr int32_t kLeftMember = 0;
 constexpr int32_t kRightMember = 1;
 
+// A copied member failure, whose text is released however the scope is left.
+struct HeldFailure {
+  kxerr_Status status = kxerr::freshStatus();
+  HeldFailure() = default;
+  HeldFailure(const HeldFailure&) = delete;
+  HeldFailure& operator=(const HeldFailure&) = delete;
+  ~HeldFailure() { kxerr::releaseStatus(status); }
+};
+
 }  // namespace
 
 uint32_t TokenManager::createToken() {
@@ -114,14 +123,15 @@ void CompositeReservationSession::findReservationPolicyID(const char* descriptor
   // it does the caller hear of it, with the baseband module's answer.
   uint32_t leftID = 0;
   uint32_t rightID = 0;
-  kxerr_Status leftFailure = kxerr::freshStatus();
+  // Anything else the right member throws passes through; the copy goes with the scope.
+  HeldFailure leftFailure;
   bool leftFailed = false;
   try {
     left_->findReservationPolicyID(descriptor, descriptorLength, &leftID);
   } catch (const kxerr::ExceptionBase& e) {
     leftFailed = true;
     leftID = kNone;
-    kxerr_copyStatus(&leftFailure, &e.status);
+    kxerr_copyStatus(&leftFailure.status, &e.status);
   }
   bool rightFailed = false;
   try {
@@ -130,8 +140,7 @@ void CompositeReservationSession::findReservationPolicyID(const char* descriptor
     rightFailed = true;
     rightID = kNone;
   }
-  if (leftFailed && rightFailed) kxerr::throwStatus(leftFailure);
-  kxerr::releaseStatus(leftFailure);
+  if (leftFailed && rightFailed) kxerr::throwStatus(leftFailure.status);
 
   const uint32_t token = policyTokens_.createToken();
   *policyIDPtr = token;

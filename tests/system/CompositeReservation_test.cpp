@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ class Member : public reservationhal::ReservationHALInterface {
   // A call as journalled -> its code; "reserve!" and "reserveCache!" fail after writing the
   // error information.
   std::map<std::string, int32_t> failures;
+  // A call as journalled -> what it throws instead (a detailed error, a foreign exception).
+  std::map<std::string, std::function<void()>> raises;
   uint64_t errorInfo = 0;                   // written when reserve or reserveCache fails
   std::vector<uint32_t> dirty;              // flags reserve writes, in order
   uint32_t cacheDirty = 1;
@@ -107,6 +111,8 @@ class Member : public reservationhal::ReservationHALInterface {
     journal_.push_back(name_ + ":" + call);
     auto it = failures.find(call);
     if (it != failures.end()) fail(it->second);
+    auto raised = raises.find(call);
+    if (raised != raises.end()) raised->second();
   }
   std::string name_;
   std::vector<std::string>& journal_;
@@ -156,6 +162,19 @@ TEST_F(CompositeReservation, NeitherMemberKnowingAPolicyGivesTheBasebandAnswer) 
   right.failures["policyID(X)"] = -52031;
   thrownDetail(-52006, [&] { policy("X"); });
   // Nothing was handed out: the next ID is still 1.
+  EXPECT_EQ(policy("A"), 1u);
+}
+
+// The copy of the baseband failure goes however the LO/IF member's call ends; whatever else
+// that member throws reaches the caller unchanged (the leak check of the sanitized build sees
+// any copy left behind).
+TEST_F(CompositeReservation, ForeignExceptionAfterALeftFailureLeaksNothing) {
+  left.raises["policyID(X)"] = [] { KXERR_RAISE("test", kxapalerr_resourceNotFound); };
+  right.raises["policyID(X)"] = [] { throw std::bad_alloc(); };
+  EXPECT_THROW(policy("X"), std::bad_alloc);
+  right.raises["policyID(X)"] = [] { throw std::runtime_error("right"); };
+  EXPECT_THROW(policy("X"), std::runtime_error);
+  // Nothing was handed out.
   EXPECT_EQ(policy("A"), 1u);
 }
 
