@@ -78,6 +78,11 @@ class CalInDSPHALNull final : public CalInDSPHALInterface {
     traits->flags[1] = 1;
     traits->measurementFormat = FxpConfig(1, 48, 0);
     traits->errorFormat = FxpConfig(1, 38, 18);
+    // Bytes 14 and 15, between the error format and the sample limit, belong to the record
+    // as the library fills it: zero.
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(traits);
+    bytes[14] = 0;
+    bytes[15] = 0;
     traits->maximumSamples = 0xFFFF;
     for (uint8_t& option : traits->options) option = 1;
   }

@@ -85,7 +85,9 @@ TEST_F(DSPProxies, NullObjectsOfASimulatedFactory) {
   EXPECT_NE(sim.getADCDigitalOffsetHAL(), sim.getDSPDigitalOffsetHAL());
 
   // The calibration blocks exist as null objects in a simulated factory.
+  // Every byte is written, the two between the formats and the sample limit included.
   CalInDSPTraits in{};
+  memset(static_cast<void*>(&in), 0x5a, sizeof in);
   sim.getCalInDSPHAL()->getTraits(&in, true);
   const uint8_t expectedIn[24] = {1, 0, 0, 0, 1, 1, 1, 48, 0, 0, 1, 38, 18, 0, 0, 0, 0xFF, 0xFF, 0, 0, 1, 1, 1, 1};
   EXPECT_EQ(memcmp(&in, expectedIn, sizeof expectedIn), 0);
