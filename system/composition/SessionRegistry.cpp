@@ -1,5 +1,6 @@
 #include "system/composition/SessionRegistry.h"
 
+#include <new>
 #include <vector>
 
 #include "families/ErrorSite.h"
@@ -14,8 +15,20 @@ extern void* __dso_handle;
 
 namespace ZavennaV1HAL {
 
-SessionRegistry sessionRegistry;
-std::mutex sessionRegistryMutex;
+namespace {
+
+// Static storage rather than the heap: nothing is left for a leak checker to report when the
+// library is unloaded, and no destructor is ever registered.
+template <class T>
+T& neverDestroyed() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  return *new (storage) T();
+}
+
+}  // namespace
+
+SessionRegistry& sessionRegistry = neverDestroyed<SessionRegistry>();
+std::mutex& sessionRegistryMutex = neverDestroyed<std::mutex>();
 
 namespace {
 

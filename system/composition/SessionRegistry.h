@@ -20,8 +20,10 @@ namespace ZavennaV1HAL {
 
 using SessionRegistry = std::map<std::string, std::unique_ptr<ZavennaDeviceSession>>;
 
-extern SessionRegistry sessionRegistry;
-extern std::mutex sessionRegistryMutex;
+// Both are made when the library is loaded and never destroyed: a thread still inside an open
+// or close when the process exits finds them intact after the exit-time close has run.
+extern SessionRegistry& sessionRegistry;
+extern std::mutex& sessionRegistryMutex;
 
 // The caller holds the mutex. Throws -52005 "SessionUID": "invalid SessionUID" for a NULL or
 // unparsable text, no string "sessionUID" or a UID that is not registered. The entry's
