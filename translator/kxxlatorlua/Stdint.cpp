@@ -47,10 +47,14 @@ uint64_t fromNumber(lua_State* L, const Traits& t, lua_Number x) {
   return static_cast<uint64_t>(truncated);
 }
 
+// An i64 reads text as "%li" does (decimal, 0x hexadecimal or leading-0 octal), a u64 as
+// "%lu" does (decimal only: "010" is ten, and "0x10" reads as 0); a value the type cannot
+// hold is refused rather than clamped.
 uint64_t fromString(lua_State* L, const Traits& t, const char* text) {
   char* end = nullptr;
   errno = 0;
-  const uint64_t value = t.isSigned ? static_cast<uint64_t>(strtoll(text, &end, 0)) : strtoull(text, &end, 0);
+  const uint64_t value =
+      t.isSigned ? static_cast<uint64_t>(strtoll(text, &end, 0)) : strtoull(text, &end, 10);
   if (end == text) luaL_error(L, "Unable to parse a number out of \"%s\"", text);
   if (errno == ERANGE)
     luaL_error(L, "number out of range for a%s %s: \"%s\"", t.isSigned ? "n" : "", t.name, text);
