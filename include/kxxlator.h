@@ -30,7 +30,11 @@ struct kxxlator_Translator {
                           kxxlator_Allocator allocator, void* allocatorContext, kxerr_Status* status);
 };
 
-/* The translator registered under exactly this name; NULL with -52005 for an unknown one. */
+/* The translator registered under exactly this name; NULL with -52005 for an unknown one.
+   A script folder named in registrationInfo's "kxxlatorlua_path" must belong to root or the
+   process's effective user and be writable by nobody else (or be root's and sticky), and each
+   script in it a regular file of the same owners that nobody else can write; any other script
+   found there fails its require. */
 KXHAL_EXPORT kxxlator_Translator* kxxlator_exported_create(const char* name, const char* registrationInfo,
                                                            kxerr_Status* status);
 

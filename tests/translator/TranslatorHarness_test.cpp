@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -504,6 +506,113 @@ end }
   EXPECT_NE(staticDesc(t.get(), 14, 0).find("bad argument #2 to 'mbsToUtf8'"), std::string::npos);
   EXPECT_NE(staticDesc(t.get(), 15, 0).find("bad argument #1 to 'expandPath'"), std::string::npos);
   EXPECT_EQ(staticDesc(t.get(), 16, 0), "18446744073709551615functionfunction");
+}
+
+// Scripts found on the path run with the process's rights: each is loaded only from a regular
+// file and a folder that nobody but their owner (root or the effective user) can write, root's
+// sticky folders aside; anything else fails the require, naming the file and the reason.
+TEST_F(TranslatorHarness, ScriptsLoadOnlyWhereOthersCannotWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files another owner needs root";
+  constexpr uid_t kOther = 65534;
+  const std::string scripts = shared_ / "scripts";
+  makeDir(scripts);
+  const std::string module = "#!/usr/bin/lua\nreturn 'loaded'\n";  // a first "#" line is skipped
+  struct FolderCase {
+    const char* folder;
+    mode_t mode;
+    uid_t owner;
+  };
+  const FolderCase folders[] = {
+      {"trusted", 0755, 0}, {"sticky", 01777, 0},           {"open", 0777, 0},
+      {"group", 0775, 0},   {"othersticky", 01777, kOther}, {"other", 0755, kOther},
+  };
+  std::string path = "$_kxShared32Dir/lua";
+  for (const FolderCase& f : folders) {
+    makeDir(scripts + "/" + f.folder, f.mode);
+    writeText(scripts + "/" + f.folder + "/" + f.folder + ".lua", module);
+    ASSERT_EQ(chown((scripts + "/" + f.folder).c_str(), f.owner, 0), 0);
+    path += std::string(";$_kxShared32Dir/scripts/") + f.folder;
+  }
+  const std::string files = scripts + "/trusted";
+  writeText(files + "/groupfile.lua", module, 0664);
+  writeText(files + "/worldfile.lua", module, 0646);
+  writeText(files + "/otherfile.lua", module);
+  ASSERT_EQ(chown((files + "/otherfile.lua").c_str(), kOther, 0), 0);
+  ASSERT_EQ(symlink((files + "/trusted.lua").c_str(), (files + "/link.lua").c_str()), 0);
+  ASSERT_EQ(mkfifo((files + "/fifo.lua").c_str(), 0644), 0);
+  makeDir(files + "/folder.lua");
+  makeDir(files + "/nested");
+  writeText(files + "/nested/deeper.lua", module);
+
+  struct RequireCase {
+    const char* module;
+    const char* file;    // below scripts/, or NULL when nothing is found
+    const char* reason;  // NULL when it loads
+  };
+  const RequireCase cases[] = {
+      {"trusted", "trusted/trusted.lua", nullptr},
+      {"sticky", "sticky/sticky.lua", nullptr},
+      {"open", "open/open.lua", "others than its owner can write its folder"},
+      {"group", "group/group.lua", "others than its owner can write its folder"},
+      {"othersticky", "othersticky/othersticky.lua",
+       "its folder belongs to neither root nor the effective user"},
+      {"other", "other/other.lua", "its folder belongs to neither root nor the effective user"},
+      {"groupfile", "trusted/groupfile.lua", "others than its owner can write it"},
+      {"worldfile", "trusted/worldfile.lua", "others than its owner can write it"},
+      {"otherfile", "trusted/otherfile.lua", "it belongs to neither root nor the effective user"},
+      {"link", "trusted/link.lua", "it is not a regular file"},
+      {"fifo", "trusted/fifo.lua", "it is not a regular file"},
+      {"folder", "trusted/folder.lua", "it is not a regular file"},
+      {"nested.deeper", "trusted/nested/deeper.lua", nullptr},
+      {"nosuch", nullptr, nullptr},
+  };
+  std::string names;
+  for (const RequireCase& c : cases) names += std::string("'") + c.module + "',";
+  writeText(shared_ / "lua/probe.lua", "local names = {" + names + R"(}
+return { getStaticDesc = function(code)
+  local ok, r = pcall(require, names[code])
+  if ok then return "ok:" .. tostring(r) end
+  return "ERROR:" .. tostring(r)
+end }
+)");
+  OwnedStatus status;
+  Owned t(create("{\"kxxlatorlua_xlator\":\"probe\",\"kxxlatorlua_path\":\"" + path + "\"}", status));
+  ASSERT_NE(t, nullptr) << status.text();
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const RequireCase& c = cases[i];
+    SCOPED_TRACE(c.module);
+    const std::string result = staticDesc(t.get(), static_cast<int32_t>(i + 1), 0);
+    if (c.file == nullptr) {
+      // Missing from a folder others can write is no refusal.
+      EXPECT_NE(result.find("module 'nosuch' not found"), std::string::npos) << result;
+      EXPECT_NE(result.find("no file '" + scripts + "/open/nosuch.lua'"), std::string::npos) << result;
+    } else if (c.reason == nullptr) {
+      EXPECT_EQ(result, "ok:loaded");
+    } else {
+      EXPECT_EQ(result, "ERROR:error loading module '" + std::string(c.module) + "' from file '" + scripts +
+                            "/" + c.file + "':\n\trefused: " + c.reason);
+    }
+  }
+
+  // The same refusal as the translator module fails the set-up as any failed load does, and
+  // an errors table in such a folder counts as none.
+  OwnedStatus refused;
+  EXPECT_EQ(create("{\"kxxlatorlua_xlator\":\"open\",\"kxxlatorlua_path\":\"" + path + "\"}", refused),
+            nullptr);
+  EXPECT_EQ(refused.code, -52003);
+  EXPECT_NE(refused.text().find("\"debug\":\"lua setupEnv failed\""), std::string::npos) << refused.text();
+  EXPECT_NE(refused.text().find("open/open.lua':\\n\\trefused: others than its owner can write its folder"),
+            std::string::npos)
+      << refused.text();
+  writeText(scripts + "/open/errors_eng.lua",
+            "return { encoding = 'utf-8', getString = function() return 'planted' end }");
+  OwnedStatus standardStatus;
+  Owned planted(
+      create("{\"kxxlatorlua_xlator\":\"mxlator\",\"kxxlatorlua_path\":\"$_kxShared32Dir/scripts/open\"," +
+                 kSettings + "}",
+             standardStatus));
+  ASSERT_NE(planted, nullptr) << standardStatus.text();
+  EXPECT_EQ(staticDesc(planted.get(), 301, 0), "shared english");
 }
 
 TEST_F(TranslatorHarness, DestroyOfNullDoesNothing) {

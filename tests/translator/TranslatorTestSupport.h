@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -46,14 +47,20 @@ class ScratchDir {
   std::string path_;
 };
 
-inline void writeText(const std::string& path, const std::string& content) {
+// Files and folders get their modes whatever the umask: scripts load only from where
+// nobody but the owner can write.
+inline void writeText(const std::string& path, const std::string& content, mode_t mode = 0644) {
   FILE* file = fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
   fwrite(content.data(), 1, content.size(), file);
   fclose(file);
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
-inline void makeDir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+inline void makeDir(const std::string& path, mode_t mode = 0755) {
+  ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
 
 // The names of a folder as its directory stream lists them, "." and ".." left out.
 inline std::vector<std::string> listedNames(const std::string& dir) {

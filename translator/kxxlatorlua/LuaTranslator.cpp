@@ -100,6 +100,12 @@ extern "C" int openLibraryProtected(lua_State* L) {
       lua_pushnil(L);
       lua_rawseti(L, -2, i);
     }
+    // Script files only from where trusted users alone can change them; it reads
+    // package.path from its environment, as the standard searcher does.
+    lua_pushcfunction(L, loadTrustedScript);
+    lua_pushvalue(L, -3);
+    lua_setfenv(L, -2);
+    lua_rawseti(L, -2, 2);
     lua_pop(L, 1);
   }
   return 0;

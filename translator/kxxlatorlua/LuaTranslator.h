@@ -53,4 +53,8 @@ int luaopen_stdint(lua_State* state);
 int luaopen_kxxlatorluautils(lua_State* state);
 // Returns its integer argument as a signed 32-bit value; this library maps no codes.
 int kxmxl_unmapErrorCode(lua_State* state);
+// The searcher of package.path in package.loaders: loads a script file only when trusted
+// users alone can change it, and fails naming the file and the reason otherwise. Its
+// environment must be the package table.
+int loadTrustedScript(lua_State* state);
 }
