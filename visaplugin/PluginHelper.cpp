@@ -11,7 +11,9 @@ namespace visapxipluginapalcodegen {
 const char* const kInterfaceClassName = "varn_kx7402k";
 
 PluginState& pluginState() {
-  static PluginState state;
+  // Never destroyed: a host thread may still be inside an entry point while the process
+  // exits. The system closes the device files of sessions still listed when it ends.
+  static PluginState& state = *new PluginState;
   return state;
 }
 

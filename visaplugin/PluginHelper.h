@@ -27,7 +27,7 @@ struct PluginState {
   std::vector<SessionEntry> sessions;  // ascending by address, no duplicates
 };
 
-// Created on first use, destroyed at exit (dropping every session still listed).
+// Created on first use and kept until the process ends.
 PluginState& pluginState();
 
 // The listed session behind a host handle, with a reference that keeps it alive for the
