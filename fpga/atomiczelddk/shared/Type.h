@@ -65,8 +65,9 @@ class TypeTemplate : public Type {
  public:
   using HostType = Host;
   TypeTemplate() : Type(E, Bits, Bytes, Signed, IntegerWordLength) {}
+  // Never destroyed: another thread may still parse or transfer while the process exits.
   static const TypeTemplate& get() {
-    static const TypeTemplate descriptor;
+    static const TypeTemplate& descriptor = *new TypeTemplate;
     return descriptor;
   }
 };

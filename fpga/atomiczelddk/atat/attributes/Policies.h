@@ -62,12 +62,13 @@ class NullSetter : public virtual Setter<T> {
   void afterReset(iattr::AttributeInterface<T>&) override {}
 };
 
-// One stateless instance per value type, alive from load to exit.
+// One stateless instance per value type, made at load and never destroyed: an attribute
+// may still call them on another thread while the process exits.
 template <class T>
-inline NullRange<T> gNullRange{};
+inline NullRange<T>& gNullRange = *new NullRange<T>;
 template <class T>
-inline NullGetter<T> gNullGetter{};
+inline NullGetter<T>& gNullGetter = *new NullGetter<T>;
 template <class T>
-inline NullSetter<T> gNullSetter{};
+inline NullSetter<T>& gNullSetter = *new NullSetter<T>;
 
 }  // namespace atat

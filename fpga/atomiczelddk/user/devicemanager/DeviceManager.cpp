@@ -30,7 +30,8 @@ const char* PciModelNameIdentifierCodegen::getModelName(uint32_t vendorId, uint3
 }
 
 PciModelNameIdentifierCodegen& PciModelNameIdentifierCodegen::instance() {
-  static PciModelNameIdentifierCodegen identifier;
+  // Never destroyed: the plug-in's threads may still name devices while the process exits.
+  static PciModelNameIdentifierCodegen& identifier = *new PciModelNameIdentifierCodegen;
   return identifier;
 }
 
