@@ -1,14 +1,8 @@
 // DMA channels, their types and register blocks, the register base and target data.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fpga/atomiczelddk/atat/attributes/Attribute.h"
@@ -17,6 +11,7 @@
 #include "fpga/atomiczelddk/shared/Type.h"
 #include "fpga/atomiczelddk/user/devicemanager/DeviceInfo.h"
 #include "fpga/BitfileFixture.h"
+#include "platform/base/ChildExitSupport.h"
 
 namespace {
 
@@ -207,46 +202,28 @@ TEST(KxFpgaDescription, BitfileTextReadsBackTheSameChannels) {
   }
 }
 
-// A child process's main thread exits while another thread keeps working with the wing's
+// A process's main thread exits while another thread keeps working with the wing's
 // process-wide descriptors: it parses channels and compares their types with the fixed
 // descriptors (as the typed FIFO operations do), sets and reads an attribute through the
 // shared null policies (as FIFO properties do) and names a device model (as the device list
-// does). They must outlast the exit's clean-up. Rounds differ in how much work comes first.
+// does). They must outlast the exit's clean-up.
 TEST(KxFpgaDescription, SharedDescriptorsOutliveExit) {
   const std::string text = compilationResults(
       channel("a", 0, kToHost, "<U16/>") + channel("b", 1, kToHost, "<I32/>"), blocks({"a", "b"}));
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE(round);
-    fflush(nullptr);  // nothing buffered is written twice
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      // The child reports through its exit status only.
-      std::atomic<int> rounds{0};
-      std::thread worker([&] {
-        for (;;) {
-          const KxFpgaDescription description = KxFpgaDescription::parse(text.c_str());
-          const std::vector<kxzel::NamedFifo>& fifos = description.getFifos();
-          if (fifos.size() != 2 || !(fifos[0].getDescriptor().type == kxzel::TypeU16::get()) ||
-              !(fifos[1].getDescriptor().type == kxzel::TypeI32::get()))
-            _exit(4);
-          atat::Attribute<uint32_t> property(1, "a", false, 10);
-          property.apiSet(5);
-          if (property.apiGet() != 5) _exit(5);
-          if (strcmp(atomiczelhal::PciModelNameIdentifierCodegen::instance().getModelName(0, 0, 0),
-                     "Unknown device") != 0)
-            _exit(6);
-          rounds.fetch_add(1);
-        }
+  kxtest::expectCleanExitsWhileWorking(
+      [] { return 0; },
+      [&] {
+        const KxFpgaDescription description = KxFpgaDescription::parse(text.c_str());
+        const std::vector<kxzel::NamedFifo>& fifos = description.getFifos();
+        if (fifos.size() != 2 || !(fifos[0].getDescriptor().type == kxzel::TypeU16::get()) ||
+            !(fifos[1].getDescriptor().type == kxzel::TypeI32::get()))
+          return 4;
+        atat::Attribute<uint32_t> property(1, "a", false, 10);
+        property.apiSet(5);
+        if (property.apiGet() != 5) return 5;
+        const char* model = atomiczelhal::PciModelNameIdentifierCodegen::instance().getModelName(0, 0, 0);
+        return strcmp(model, "Unknown device") == 0 ? 0 : 6;
       });
-      while (rounds.load() < 1 + round * 32) std::this_thread::yield();
-      exit(0);  // the worker is still running: never joined
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "4 to 6: a wrong answer; other codes: a sanitizer";
-  }
 }
 
 }  // namespace
