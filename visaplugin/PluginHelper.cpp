@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "families/ErrorSite.h"
+#include "platform/base/Immortal.h"
 #include "platform/error/Exception.h"
 #include "visaplugin/PpiCodes.h"
 
@@ -13,8 +14,7 @@ const char* const kInterfaceClassName = "varn_kx7402k";
 PluginState& pluginState() {
   // Never destroyed: a host thread may still be inside an entry point while the process
   // exits. The system closes the device files of sessions still listed when it ends.
-  static PluginState& state = *new PluginState;
-  return state;
+  return kxhtl::immortal<PluginState>();
 }
 
 std::shared_ptr<PluginSession> findSession(void* handle) {

@@ -6,6 +6,7 @@
 
 #include "fpga/atomiczelddk/shared/ByteBuffer.h"
 #include "fpga/atomiczelddk/shared/XmlAccess.h"
+#include "platform/base/Immortal.h"
 
 namespace kxzel {
 
@@ -66,10 +67,7 @@ class TypeTemplate : public Type {
   using HostType = Host;
   TypeTemplate() : Type(E, Bits, Bytes, Signed, IntegerWordLength) {}
   // Never destroyed: another thread may still parse or transfer while the process exits.
-  static const TypeTemplate& get() {
-    static const TypeTemplate& descriptor = *new TypeTemplate;
-    return descriptor;
-  }
+  static const TypeTemplate& get() { return kxhtl::immortal<TypeTemplate>(); }
 };
 
 using TypeBool = TypeTemplate<ElementType::Bool, uint8_t, false, 1, 1, 1>;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fpga/atomiczelddk/atat/attributes/AttributeInterfaces.h"
+#include "platform/base/Immortal.h"
 #include "platform/base/Memory.h"
 
 namespace atat {
@@ -65,10 +66,10 @@ class NullSetter : public virtual Setter<T> {
 // One stateless instance per value type, made at load and never destroyed: an attribute
 // may still call them on another thread while the process exits.
 template <class T>
-inline NullRange<T>& gNullRange = *new NullRange<T>;
+inline NullRange<T>& gNullRange = kxhtl::immortal<NullRange<T>>();
 template <class T>
-inline NullGetter<T>& gNullGetter = *new NullGetter<T>;
+inline NullGetter<T>& gNullGetter = kxhtl::immortal<NullGetter<T>>();
 template <class T>
-inline NullSetter<T>& gNullSetter = *new NullSetter<T>;
+inline NullSetter<T>& gNullSetter = kxhtl::immortal<NullSetter<T>>();
 
 }  // namespace atat

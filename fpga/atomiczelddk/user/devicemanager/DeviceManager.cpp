@@ -6,6 +6,7 @@
 
 #include "fpga/atomiczelddk/shared/Fifo.h"
 #include "fpga/atomiczelddk/user/fpga/ThrowStatus.h"
+#include "platform/base/Immortal.h"
 #include "platform/driver/DeviceInterfaceIterator.h"
 #include "platform/error/Exception.h"
 
@@ -31,8 +32,7 @@ const char* PciModelNameIdentifierCodegen::getModelName(uint32_t vendorId, uint3
 
 PciModelNameIdentifierCodegen& PciModelNameIdentifierCodegen::instance() {
   // Never destroyed: the plug-in's threads may still name devices while the process exits.
-  static PciModelNameIdentifierCodegen& identifier = *new PciModelNameIdentifierCodegen;
-  return identifier;
+  return kxhtl::immortal<PciModelNameIdentifierCodegen>();
 }
 
 }  // namespace atomiczelhal
