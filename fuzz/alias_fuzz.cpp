@@ -8,10 +8,10 @@
 #include <exception>
 #include <string>
 
-#include "fpga/atomiczelddk/jsonconfig/AliasAttributeProvider.h"
-#include "fpga/atomiczelddk/jsonconfig/Configuration.h"
-#include "fpga/atomiczelddk/jsonconfig/DeviceIterator.h"
-#include "fpga/atomiczelddk/jsonconfig/SynchronizedConfiguration.h"
+#include "fpga/aliases/AliasAttributeProvider.h"
+#include "fpga/aliases/Configuration.h"
+#include "fpga/aliases/DeviceIterator.h"
+#include "fpga/aliases/SynchronizedConfiguration.h"
 
 namespace {
 

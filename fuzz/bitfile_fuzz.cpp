@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fpga/atomiczelddk/plugin/BitfileMqt.h"
-#include "fpga/atomiczelddk/shared/Bitfile.h"
-#include "fpga/atomiczelddk/shared/KxFpgaDescription.h"
-#include "fpga/atomiczelddk/user/hmb/HMBVirtualMemoryManager.h"
+#include "fpga/bitfile/Bitfile.h"
+#include "fpga/bitfile/KxFpgaDescription.h"
+#include "fpga/device/HMBVirtualMemoryManager.h"
+#include "fpga/plugin/BitfileMqt.h"
 
 namespace {
 // The section is read without the driver; a fresh manager per text, so each parse starts empty.

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "fpga/DiscoverySupport.h"
-#include "fpga/atomiczelddk/jsonconfig/SynchronizedConfiguration.h"
-#include "fpga/atomiczelddk/plugin/QPxiLibrary.h"
-#include "fpga/atomiczelddk/user/alias/AliasManager.h"
-#include "fpga/atomiczelddk/user/alias/ConfigurationChangeWatcher.h"
-#include "fpga/atomiczelddk/user/alias/PersistentTokenGenerator.h"
-#include "fpga/atomiczelddk/user/devicemanager/DeviceManager.h"
+#include "fpga/aliases/AliasManager.h"
+#include "fpga/aliases/ConfigurationChangeWatcher.h"
+#include "fpga/aliases/PersistentTokenGenerator.h"
+#include "fpga/aliases/SynchronizedConfiguration.h"
+#include "fpga/discovery/DeviceManager.h"
+#include "fpga/discovery/DiscoverySupport.h"
+#include "fpga/discovery/QPxiLibrary.h"
 #include "platform/base/LockableFile.h"
 
 namespace {

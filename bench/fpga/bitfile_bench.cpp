@@ -14,8 +14,8 @@ extern "C" {
 }
 
 #include "RatioReporter.h"
-#include "fpga/BitfileFixture.h"
-#include "fpga/atomiczelddk/shared/Bitfile.h"
+#include "fpga/bitfile/Bitfile.h"
+#include "fpga/bitfile/BitfileFixture.h"
 
 namespace {
 

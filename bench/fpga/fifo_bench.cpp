@@ -10,7 +10,7 @@
 
 #include "AllocCounter.h"
 #include "RatioReporter.h"
-#include "fpga/atomiczelddk/shared/Fifo.h"
+#include "fpga/fifo/Fifo.h"
 #include "platform/driver/AutoOpenCloseInterfaceProxy.h"
 #include "standins/driver/SimDriverTables.h"
 #include "standins/driver/SimFpgaDevice.h"

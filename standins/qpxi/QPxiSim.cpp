@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "fpga/atomiczelddk/plugin/QPxiLibrary.h"
+#include "fpga/discovery/QPxiLibrary.h"
 #include "standins/qpxi/QPxiControl.h"
 
 #define KXQPXISIM_API __attribute__((visibility("default")))

@@ -1,0 +1,157 @@
+// The FPGA of one device, shared by every user session on it: the attached bitfile's facts,
+// the last execution state, one FIFO object per host DMA channel, the reader/writer gate
+// that keeps register and FIFO traffic apart from structural changes, the register access,
+// the host-memory manager and the mapped peer-to-peer regions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "fpga/bitfile/Bitfile.h"
+#include "fpga/bitfile/FpgaSignature.h"
+#include "fpga/device/AttributeHandler.h"
+#include "fpga/device/HMBVirtualMemoryManager.h"
+#include "fpga/device/IoAccessor.h"
+#include "fpga/device/PersonalityConfigurer.h"
+#include "fpga/device/SessionCloseRecord.h"
+#include "fpga/device/TargetClassChecker.h"
+#include "fpga/fifo/Fifo.h"
+#include "platform/base/ReaderWriterLock.h"
+#include "platform/base/Sync.h"
+#include "platform/driver/InterfaceProxy_atomiczelddkmqt.h"
+
+namespace kxzel {
+namespace user {
+
+// Bits of the open attribute word.
+constexpr uint32_t kOpenDoNotStart = 0x1;
+constexpr uint32_t kOpenNoPointer = 0x1000000;   // read by the session
+constexpr uint32_t kOpenKeepImage = 0x2000000;   // no FIFO objects; keep the image unless downloaded
+constexpr uint32_t kOpenSkipSignature = 0x80000000u;
+
+// Execution states: the low two bits of the status word.
+enum FpgaState : int32_t { kStateIdle = 0, kStateInvalid = 1, kStateRunning = 2, kStateFinished = 3 };
+
+// The record of the attached bitfile.
+struct FpgaBitfileInfo {
+  // The signature text must hold four 8-digit hexadecimal words (-52005).
+  explicit FpgaBitfileInfo(std::shared_ptr<Bitfile> attached);
+
+  std::shared_ptr<Bitfile> bitfile;
+  FpgaSignature signature;
+  uint32_t controlRegister;
+  uint32_t interruptStatusRegister;
+  bool allowImplicitEnableRemoval;
+  bool resetSupported;
+  bool abortSupported;
+  bool restartRefused;
+  bool autoRunWhenDownloaded;
+};
+
+// Undoes one mapping when destroyed.
+class IMappedRegionCleanup {
+ public:
+  virtual ~IMappedRegionCleanup() = default;
+};
+
+class Fpga {
+ public:
+  using ConfigurationInterface = vrkhal::iInterfaceProxy_atomiczelddk_configuration;
+
+  // Handed out with mappedRegionCleanupCallback; keeps the object alive until the release.
+  struct MappedRegionCookie {
+    Fpga* fpga;
+    std::shared_ptr<Fpga> self;
+  };
+
+  Fpga(std::shared_ptr<ConfigurationInterface> configuration, std::unique_ptr<IFifoFactory> fifoFactory);
+  virtual ~Fpga();
+  Fpga(const Fpga&) = delete;
+  Fpga& operator=(const Fpga&) = delete;
+
+  // Signature (unless skipped by the flags) and target class; throws on refusal.
+  void verifyBitfile(const Bitfile& bitfile, ITargetClassChecker& checker, const char* signature, uint32_t flags);
+  // Verifies, then under the writer side configures the personality, attaches the bitfile
+  // (keeping or rebuilding the image and FIFOs) and starts the logic unless told not to.
+  // The record returned is the device's, which the next attach replaces: a session keeps a
+  // record of its own bitfile instead.
+  const FpgaBitfileInfo* attachSession(SessionCloseRecord& closeRecord, std::shared_ptr<IIoAccessor> ioAccessor,
+                                       std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<Bitfile> bitfile,
+                                       IPersonalityConfigurer& configurer, ITargetClassChecker& checker,
+                                       const char* signature, uint32_t flags);
+
+  // Reads the status word; true while the logic runs. Like every reader of the attached
+  // record and the accessor, it runs with a side of the gate held: another session's attach
+  // replaces both under the writer side.
+  bool refreshState();
+  // The state last read; sessions read it without the gate.
+  const std::atomic<int32_t>* getStatePointer() const { return &state_; }
+  int32_t getState() const { return state_.load(); }
+
+  // start and run enter the reader side themselves, reset and abort read the record there.
+  void start(bool* wasRunning = nullptr);
+  // Bit 0 of the attribute: wait until the logic stops by itself.
+  void run(uint32_t attribute, bool* wasRunning = nullptr);
+  virtual void reset();
+  void abort();
+  // Called with a side of the gate held.
+  void checkImplicitEnable();
+
+  IFifo& getFifo(uint32_t index);
+  void resetFifos();
+  void detachSessionFromFifos(uint64_t client);
+
+  // A fresh reference, taken inside the reader side; not to be called with the gate held.
+  std::shared_ptr<IIoAccessor> getIoAccessor() const;
+  std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
+  ReaderWriterLock& getGate() { return gate_; }
+  // The attached record; valid with a side of the gate held, until the next attach.
+  const FpgaBitfileInfo* getBitfileInfo() const { return bitfileInfo_ ? &*bitfileInfo_ : nullptr; }
+  // FIFO entries, empty ones included (tests and diagnostics).
+  size_t fifoSlotCount() const { return fifos_.size(); }
+
+  // Takes the caller's object into the map under a new key; a used key gives -61499 and
+  // leaves the caller's object with the caller.
+  void registerMappedRegion(uint32_t key, std::unique_ptr<IMappedRegionCleanup>& cleanup);
+  // Destroys the key's object; an absent key gives -52006.
+  void unregisterMappedRegion(uint32_t key);
+  // Release of a region handed out with a MappedRegionCookie; reports nothing, frees the cookie.
+  static void mappedRegionCleanupCallback(void* cookie, uint32_t key);
+
+ private:
+  Fpga(std::shared_ptr<ConfigurationInterface> configuration, std::unique_ptr<IFifoFactory> fifoFactory,
+       nKXAPALS100::tStatus&& gateStatus);
+
+  void attachBitfile(bool downloaded, std::shared_ptr<IIoAccessor> ioAccessor,
+                     std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<Bitfile> bitfile, uint32_t flags);
+  void reinitialize(std::shared_ptr<Bitfile> bitfile, std::shared_ptr<IIoAccessor> ioAccessor,
+                    std::shared_ptr<IAttributeHandler> attributes, bool buildFifos);
+  void createFifos();
+  const FpgaBitfileInfo& attachedInfo() const;
+  FpgaBitfileInfo attachedInfoSnapshot() const;
+  void startHeld(bool* wasRunning);
+  // prepare (method 13), then under the writer side the stop itself and the FIFO reset.
+  void stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&));
+
+  // Mutable: the reader side guards the const reads of the record and the accessor.
+  mutable ReaderWriterLock gate_;
+  std::atomic<int32_t> state_{kStateInvalid};
+  std::shared_ptr<ConfigurationInterface> configuration_;
+  std::unique_ptr<IFifoFactory> fifoFactory_;
+  std::shared_ptr<IAttributeHandler> attributes_;
+  std::shared_ptr<IIoAccessor> ioAccessor_;
+  std::optional<FpgaBitfileInfo> bitfileInfo_;
+  std::vector<std::unique_ptr<IFifo>> fifos_;
+  bool fifosBuilt_ = false;
+  std::shared_ptr<HMBVirtualMemoryManager> hmbManager_;
+  // Changed by peer-to-peer registration under the reader side and by releases on any thread.
+  kxapal::Mutex mappedRegionsMutex_;
+  std::map<uint32_t, std::unique_ptr<IMappedRegionCleanup>> mappedRegions_;
+};
+
+}  // namespace user
+}  // namespace kxzel
