@@ -179,7 +179,7 @@ TEST_F(PluginEntryPoints, WhatSitsAtTheAliasPathIsRefusedAndLeftAsItIs) {
       EXPECT_EQ(probeList(), -52003);
       EXPECT_EQ(plugin_.kxzel_finalizePlugin(), -52003);
     }
-    EXPECT_EQ(threadCount(), baseThreads_);
+    EXPECT_EQ(kxplugintest::threadCountOnceSettledAt(baseThreads_), baseThreads_);
   }
 }
 

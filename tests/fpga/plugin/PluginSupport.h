@@ -7,8 +7,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "fpga/aliases/AliasSupport.h"
 #include "fpga/discovery/DiscoverySupport.h"
@@ -34,6 +36,17 @@ inline int threadCount() {
       if (entry->d_name[0] != '.') ++count;
     }
     closedir(dir);
+  }
+  return count;
+}
+
+// A joined thread can stay listed for a moment after the join returns (the kernel clears its
+// id before the thread is reaped), so a count taken right after a join waits for it to settle.
+inline int threadCountOnceSettledAt(int expected) {
+  int count = threadCount();
+  for (int i = 0; i < 500 && count != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = threadCount();
   }
   return count;
 }
