@@ -5,6 +5,7 @@
 #include "families/ErrorSite.h"
 #include "families/dataaccess/DataAccessErrors.h"
 #include "platform/error/JsonCursor.h"
+#include "system/ArgumentRefusal.h"
 #include "system/SystemCodes.h"
 
 // Callers see this class's name and these lines in the error detail.
@@ -16,12 +17,6 @@
 namespace reservationhal {
 
 namespace {
-
-[[noreturn]] void refuseNull(const kxerr_SourceLocation* site, const char* operation, const char* message) {
-  kxerr::throwAtSite(nKXAPALS100_tStatus_kInvalidParameter, site, [&](kxerr_Status& status) {
-    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), operation, message);
-  });
-}
 
 [[noreturn]] void softwareFault(const kxerr_SourceLocation* site) {
   kxerr::throwAtSite(kxmxl::kErrorSoftwareFault, site);
@@ -75,9 +70,9 @@ CompositeReservationSession::CompositeReservationSession(ReservationHALInterface
 void CompositeReservationSession::findReservationPolicyIDDescriptor(uint32_t policyID, char* descriptor,
                                                                     uint64_t* descriptorSize) {
   if (descriptor == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(24), "findReservationPolicyIDDescriptor", "descriptorCStris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(24), "findReservationPolicyIDDescriptor", "descriptorCStris NULL!");
   if (descriptorSize == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(25), "findReservationPolicyIDDescriptor", "descriptorSizePtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(25), "findReservationPolicyIDDescriptor", "descriptorSizePtris NULL!");
   auto it = memberPolicyIDs_.find(policyID);
   if (it == memberPolicyIDs_.end()) softwareFault(KXSYS_COMPOSITE_FAULT(31));
   if (it->second.first != kNone) {
@@ -92,9 +87,9 @@ void CompositeReservationSession::findReservationPolicyIDDescriptor(uint32_t pol
 void CompositeReservationSession::findReservationClientIDDescriptor(uint32_t clientID, char* descriptor,
                                                                     uint64_t* descriptorSize) {
   if (descriptor == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(49), "findReservationClientIDDescriptor", "descriptorCStris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(49), "findReservationClientIDDescriptor", "descriptorCStris NULL!");
   if (descriptorSize == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(50), "findReservationClientIDDescriptor", "descriptorSizePtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(50), "findReservationClientIDDescriptor", "descriptorSizePtris NULL!");
   auto it = failingMemberByClientID_.find(clientID);
   if (it == failingMemberByClientID_.end()) softwareFault(KXSYS_COMPOSITE_FAULT(56));
   if (it->second == kLeftMember) {
@@ -111,8 +106,8 @@ void CompositeReservationSession::findReservationClientIDDescriptor(uint32_t cli
 void CompositeReservationSession::findReservationPolicyID(const char* descriptor, uint64_t descriptorLength,
                                                           uint32_t* policyIDPtr) {
   if (descriptor == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(75), "findReservationPolicyID", "descriptorCStris NULL!");
-  if (policyIDPtr == nullptr) refuseNull(KXSYS_COMPOSITE_NULL(76), "findReservationPolicyID", "policyIDPtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(75), "findReservationPolicyID", "descriptorCStris NULL!");
+  if (policyIDPtr == nullptr) kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(76), "findReservationPolicyID", "policyIDPtris NULL!");
   std::string key(descriptor, descriptorLength);
   auto known = policyIDByDescriptor_.find(key);
   if (known != policyIDByDescriptor_.end()) {
@@ -153,7 +148,7 @@ void CompositeReservationSession::findReservationPolicyID(const char* descriptor
 void CompositeReservationSession::findDeviceActivityContextID(const char* descriptor, uint64_t descriptorLength,
                                                               uint32_t* contextIDPtr) {
   if (contextIDPtr == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(132), "findDeviceActivityContextID", "contextIDPtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(132), "findDeviceActivityContextID", "contextIDPtris NULL!");
   // No text to take a length of: refused as the text construction would have been.
   if (descriptor == nullptr && descriptorLength != 0) {
     KXHAL_RAISE_WITH(kxapalerr_softwareFaultAPALInternalUseOnly, [](kxerr_Status& status) {
@@ -178,13 +173,13 @@ void CompositeReservationSession::findDeviceActivityContextID(const char* descri
 }
 
 void CompositeReservationSession::getReservationClientID(uint32_t* clientID) {
-  if (clientID == nullptr) refuseNull(KXSYS_COMPOSITE_NULL(156), "getReservationClientID", "clientIDis NULL!");
+  if (clientID == nullptr) kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(156), "getReservationClientID", "clientIDis NULL!");
   *clientID = reservationClientID_;
 }
 
 void CompositeReservationSession::getNumOfReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr) {
   if (numOfChildrenPtr == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(179), "getNumOfReservableChildIDs", "numOfChildrenPtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(179), "getNumOfReservableChildIDs", "numOfChildrenPtris NULL!");
   const MemberIDs ids = memberPolicyIDs(policyID);
   std::set<uint32_t> children;
   if (ids.first != kNone) {
@@ -217,9 +212,9 @@ void CompositeReservationSession::getNumOfReservableChildIDs(uint32_t policyID, 
 void CompositeReservationSession::findReservableChildIDs(uint32_t policyID, uint64_t* numOfChildrenPtr,
                                                          uint32_t* childIDsArray) {
   if (numOfChildrenPtr == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(232), "findReservableChildIDs", "numOfChildrenPtris NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(232), "findReservableChildIDs", "numOfChildrenPtris NULL!");
   if (childIDsArray == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(233), "findReservableChildIDs", "childIDsArrayis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(233), "findReservableChildIDs", "childIDsArrayis NULL!");
   auto it = reservableChildren_.find(policyID);
   if (it == reservableChildren_.end()) softwareFault(KXSYS_COMPOSITE_FAULT(239));
   if (*numOfChildrenPtr < it->second.size()) softwareFault(KXSYS_COMPOSITE_FAULT(244));
@@ -230,11 +225,11 @@ void CompositeReservationSession::findReservableChildIDs(uint32_t policyID, uint
 void CompositeReservationSession::reserve(uint64_t count, const uint32_t* policyIDsArray,
                                           uint32_t* reservationDirtyArrayOut, uint64_t* reserveErrorInfoPtrOut) {
   if (count == 0) return;
-  if (policyIDsArray == nullptr) refuseNull(KXSYS_COMPOSITE_NULL(258), "reserve", "policyIDsArrayis NULL!");
+  if (policyIDsArray == nullptr) kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(258), "reserve", "policyIDsArrayis NULL!");
   if (reservationDirtyArrayOut == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(259), "reserve", "reservationDirtyArrayOutis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(259), "reserve", "reservationDirtyArrayOutis NULL!");
   if (reserveErrorInfoPtrOut == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(260), "reserve", "reserveErrorInfoPtrOutis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(260), "reserve", "reserveErrorInfoPtrOutis NULL!");
   left_->releaseIdleResources();
   right_->releaseIdleResources();
   std::fill(reservationDirtyArrayOut, reservationDirtyArrayOut + count, 1u);
@@ -271,7 +266,7 @@ void CompositeReservationSession::reserve(uint64_t count, const uint32_t* policy
 
 void CompositeReservationSession::release(uint64_t count, const uint32_t* policyIDsArray) {
   if (count == 0) return;
-  if (policyIDsArray == nullptr) refuseNull(KXSYS_COMPOSITE_NULL(324), "release", "policyIDsArrayis NULL!");
+  if (policyIDsArray == nullptr) kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(324), "release", "policyIDsArrayis NULL!");
   MemberList left;
   MemberList right;
   split(count, policyIDsArray, left, right);
@@ -283,7 +278,7 @@ void CompositeReservationSession::deferReleaseUntilIdle(uint32_t contextID, uint
                                                         const uint32_t* policyIDsArray) {
   if (count == 0) return;
   if (policyIDsArray == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(346), "deferReleaseUntilIdle", "policyIDsArrayis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(346), "deferReleaseUntilIdle", "policyIDsArrayis NULL!");
   auto context = memberContextIDs_.find(contextID);
   if (context == memberContextIDs_.end()) softwareFault(KXSYS_COMPOSITE_FAULT(352));
   MemberList left;
@@ -297,7 +292,7 @@ void CompositeReservationSession::deferReleaseUntilIdle(uint32_t contextID, uint
 void CompositeReservationSession::setReservationCache(uint64_t count, const uint32_t* policyIDsArray) {
   if (count == 0) return;
   if (policyIDsArray == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(435), "setReservationCache", "policyIDsArrayis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(435), "setReservationCache", "policyIDsArrayis NULL!");
   MemberList left;
   MemberList right;
   split(count, policyIDsArray, left, right);
@@ -307,9 +302,9 @@ void CompositeReservationSession::setReservationCache(uint64_t count, const uint
 }
 
 void CompositeReservationSession::reserveCache(uint32_t* isDirty, uint64_t* reserveErrorInfoPtrOut) {
-  if (isDirty == nullptr) refuseNull(KXSYS_COMPOSITE_NULL(466), "reserveCache", "isDirtyis NULL!");
+  if (isDirty == nullptr) kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(466), "reserveCache", "isDirtyis NULL!");
   if (reserveErrorInfoPtrOut == nullptr)
-    refuseNull(KXSYS_COMPOSITE_NULL(467), "reserveCache", "reserveErrorInfoPtrOutis NULL!");
+    kxsys::refuseArgument(KXSYS_COMPOSITE_NULL(467), "reserveCache", "reserveErrorInfoPtrOutis NULL!");
   left_->releaseIdleResources();
   right_->releaseIdleResources();
   // The caller's flag is only ever cleared.

@@ -1,9 +1,9 @@
 #include "system/composition/SessionRegistry.h"
 
-#include <new>
 #include <vector>
 
 #include "families/ErrorSite.h"
+#include "platform/base/Immortal.h"
 #include "platform/base/JsonUtils.h"
 #include "platform/error/JsonCursor.h"
 #include "system/SystemCodes.h"
@@ -15,20 +15,11 @@ extern void* __dso_handle;
 
 namespace ZavennaV1HAL {
 
-namespace {
-
-// Static storage rather than the heap: nothing is left for a leak checker to report when the
-// library is unloaded, and no destructor is ever registered.
-template <class T>
-T& neverDestroyed() {
-  alignas(T) static unsigned char storage[sizeof(T)];
-  return *new (storage) T();
-}
-
-}  // namespace
-
-SessionRegistry& sessionRegistry = neverDestroyed<SessionRegistry>();
-std::mutex& sessionRegistryMutex = neverDestroyed<std::mutex>();
+// Made at load and never destroyed: a thread may still be inside an open or close while the
+// process exits. The mutex has a type of its own, so that it is no other never-destroyed mutex.
+struct RegistryMutex : std::mutex {};
+SessionRegistry& sessionRegistry = kxhtl::immortal<SessionRegistry>();
+std::mutex& sessionRegistryMutex = kxhtl::immortal<RegistryMutex>();
 
 namespace {
 

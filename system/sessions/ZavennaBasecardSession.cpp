@@ -4,6 +4,7 @@
 
 #include "families/ErrorSite.h"
 #include "platform/error/JsonCursor.h"
+#include "system/ArgumentRefusal.h"
 #include "system/SystemCodes.h"
 
 // Callers see this class's name and the line of each check in the error detail.
@@ -15,11 +16,7 @@ namespace ZavennaV1HAL {
 
 namespace {
 
-[[noreturn]] void refuse(const kxerr_SourceLocation* site, const char* key, const char* message) {
-  kxerr::throwAtSite(kxapalerr_invalidParameter, site, [&](kxerr_Status& status) {
-    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), key, message);
-  });
-}
+using kxsys::refuseArgument;
 
 SettingUID uidOf(const SettingEntry& record) { return {record.uid.group, record.uid.id, record.uid.sub}; }
 SettingUID uidOf(const SettlingEntry& record) { return {record.uid.group, record.uid.id, record.uid.sub}; }
@@ -38,7 +35,7 @@ void splitAndSend(const Record* records, uint32_t count, const kxerr_SourceLocat
     } else if (target == kTargetLoIf) {
       loIf.push_back(records[i]);
     } else {
-      refuse(refusedSite, "Setting UID", "unregistered input");
+      refuseArgument(refusedSite, "Setting UID", "unregistered input");
     }
   }
   send(baseband, loIf);
@@ -52,7 +49,7 @@ ZavennaBasecardSession::ZavennaBasecardSession(BasecardConfigV1::BasecardConfigH
 
 void ZavennaBasecardSession::setReferenceClockSource(uint32_t index, uint32_t second,
                                                      const ReferenceClockSetting* setting) {
-  if (setting == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setReferenceClockSource", "settingsis NULL!");
+  if (setting == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setReferenceClockSource", "settingsis NULL!");
   loIf_.setReferenceClockSource(index, second, setting);
   // The baseband module follows the LO/IF module's 10 MHz reference, or the shared one.
   const ReferenceClockSetting basebandSetting = {setting->source == 2 ? 2u : 1u, 0, 10000000.0};
@@ -65,8 +62,8 @@ void ZavennaBasecardSession::setReferenceClockOutputEnable(uint32_t index, uint3
 }
 
 void ZavennaBasecardSession::setGains(const SettingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setGains", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_BASECARD_ARGUMENT(), "setGains", "gainSettingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setGains", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setGains", "gainSettingCountis 0!");
   splitAndSend(settings, count, KXSYS_BASECARD_ROUTE(),
                [&](const std::vector<SettingEntry>& baseband, const std::vector<SettingEntry>& loIf) {
                  if (!baseband.empty()) baseband_.setGains(baseband.data(), static_cast<uint32_t>(baseband.size()));
@@ -77,7 +74,7 @@ void ZavennaBasecardSession::setGains(const SettingEntry* settings, uint32_t cou
 void ZavennaBasecardSession::sendMessage(const int32_t* indexes, uint32_t count, uint32_t message) {
   if (count == 0) return;
   // Nothing to read the indexes from.
-  if (indexes == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "sendMessage", "indexesis NULL!");
+  if (indexes == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "sendMessage", "indexesis NULL!");
   std::vector<int32_t> baseband, loIf;
   for (uint32_t i = 0; i < count; ++i) {
     // Base card 0 is the LO/IF module's two (0 and 2) and the baseband's own; 6 is no one's.
@@ -95,25 +92,25 @@ void ZavennaBasecardSession::sendMessage(const int32_t* indexes, uint32_t count,
 
 void ZavennaBasecardSession::checkStatus(const void* primitiveIDs, uint32_t count, uint32_t checkMode,
                                          void* statusesOut) {
-  if (primitiveIDs == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "primitiveIDsis NULL!");
-  if (count == 0) refuse(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "primitiveIDCountis 0!");
-  if (statusesOut == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "statusesOutis NULL!");
+  if (primitiveIDs == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "primitiveIDsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "primitiveIDCountis 0!");
+  if (statusesOut == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "checkStatus", "statusesOutis NULL!");
   baseband_.checkStatus(primitiveIDs, count, checkMode, statusesOut);
 }
 
 void ZavennaBasecardSession::setAdcFullScale(const AdcFullScaleSetting* settings) {
-  if (settings == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setAdcFullScale", "settingsis NULL!");
+  if (settings == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setAdcFullScale", "settingsis NULL!");
   baseband_.setAdcFullScale(settings);
 }
 
 void ZavennaBasecardSession::setAdcInputBufferCurrents(const AdcInputBufferCurrentsSetting* settings) {
-  if (settings == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setAdcInputBufferCurrents", "settingsis NULL!");
+  if (settings == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setAdcInputBufferCurrents", "settingsis NULL!");
   baseband_.setAdcInputBufferCurrents(settings);
 }
 
 void ZavennaBasecardSession::setSettlingAfterIO(const SettlingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterIO", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterIO", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterIO", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterIO", "settingCountis 0!");
   splitAndSend(settings, count, KXSYS_BASECARD_ROUTE(),
                [&](const std::vector<SettlingEntry>& baseband, const std::vector<SettlingEntry>& loIf) {
                  if (!baseband.empty()) {
@@ -124,8 +121,8 @@ void ZavennaBasecardSession::setSettlingAfterIO(const SettlingEntry* settings, u
 }
 
 void ZavennaBasecardSession::setSettlingAfterLock(const SettlingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterLock", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterLock", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterLock", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_BASECARD_ARGUMENT(), "setSettlingAfterLock", "settingCountis 0!");
   splitAndSend(settings, count, KXSYS_BASECARD_ROUTE(),
                [&](const std::vector<SettlingEntry>& baseband, const std::vector<SettlingEntry>& loIf) {
                  if (!baseband.empty()) {

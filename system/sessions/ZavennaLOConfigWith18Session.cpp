@@ -5,6 +5,7 @@
 
 #include "families/ErrorSite.h"
 #include "platform/error/JsonCursor.h"
+#include "system/ArgumentRefusal.h"
 #include "system/SystemCodes.h"
 
 namespace ZavennaV1HAL {
@@ -22,10 +23,7 @@ constexpr uint64_t kContextBytes = 24;
 // party is called.
 void requireList(const void* list, const kxerr_SourceLocation* site, const char* operation,
                  const char* message) {
-  if (list != nullptr) return;
-  kxerr::throwAtSite(nKXAPALS100_tStatus_kInvalidParameter, site, [&](kxerr_Status& status) {
-    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), operation, message);
-  });
+  if (list == nullptr) kxsys::refuseArgument(site, operation, message);
 }
 
 // Sizes in 64 bits, so a large count cannot wrap past the check.

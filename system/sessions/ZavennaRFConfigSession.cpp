@@ -5,6 +5,7 @@
 
 #include "families/ErrorSite.h"
 #include "platform/error/JsonCursor.h"
+#include "system/ArgumentRefusal.h"
 #include "system/SystemCodes.h"
 
 // Callers see this class's name and the line of each check in the error detail.
@@ -15,11 +16,7 @@ namespace ZavennaV1HAL {
 
 namespace {
 
-[[noreturn]] void refuse(const kxerr_SourceLocation* site, const char* operation, const char* message) {
-  kxerr::throwAtSite(nKXAPALS100_tStatus_kInvalidParameter, site, [&](kxerr_Status& status) {
-    kxerr_addStringMember(&status, kxerr_getJsonCursor(&status, 0), operation, message);
-  });
-}
+using kxsys::refuseArgument;
 
 // The Setting UID of a record, where its kind keeps it.
 SettingUID uidOf(const SettingEntry& record) { return {record.uid.group, record.uid.id, record.uid.sub}; }
@@ -52,7 +49,7 @@ struct Split {
         case kToBaseband: baseband.push_back(records[i]); break;
         case kToLoIf: loIf.push_back(records[i]); break;
         case kToBasecard: basecard.push_back(records[i]); break;
-        case kRefused: refuse(refusedSite, operation, "HAL not supported!");
+        case kRefused: refuseArgument(refusedSite, operation, "HAL not supported!");
       }
     }
   }
@@ -81,7 +78,7 @@ ZavennaRFConfigSession::ZavennaRFConfigSession(IQConfigV1::IQConfigHALInterface&
 
 void ZavennaRFConfigSession::sendMessage(const int32_t* targetIDs, uint32_t count, uint32_t message) {
   // Nothing to read the targets from.
-  if (targetIDs == nullptr && count > 0) refuse(KXSYS_RFCONFIG_SITE(), "sendMessage", "targetIDsis NULL!");
+  if (targetIDs == nullptr && count > 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "sendMessage", "targetIDsis NULL!");
   std::vector<uint32_t> baseband;
   std::vector<int32_t> loIf, basecard;
   for (uint32_t i = 0; i < count; ++i) {
@@ -108,8 +105,8 @@ void ZavennaRFConfigSession::sendMessage(const int32_t* targetIDs, uint32_t coun
 }
 
 void ZavennaRFConfigSession::setSwitches(const SettingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setSwitches", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setSwitches", "switchSettingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSwitches", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSwitches", "switchSettingCountis 0!");
   Split<SettingEntry> split(settings, count, kSwitches, KXSYS_RFCONFIG_SITE(), "setSwitches");
   if (!split.baseband.empty()) basebandIQ_.setSwitches(split.baseband.data(), countOf(split.baseband));
   if (!split.loIf.empty()) {
@@ -122,23 +119,23 @@ void ZavennaRFConfigSession::setSwitches(const SettingEntry* settings, uint32_t 
 
 void ZavennaRFConfigSession::setReservableSwitches(const SettingEntry* settings, uint32_t count,
                                                    uint32_t reservationID) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setReservableSwitches", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setReservableSwitches", "switchSettingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setReservableSwitches", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setReservableSwitches", "switchSettingCountis 0!");
   Split<SettingEntry> split(settings, count, kLoIfOnly, KXSYS_RFCONFIG_SITE(),
                             "setReservableSwitches");
   if (!split.loIf.empty()) loIfRF_.setReservableSwitches(split.loIf.data(), countOf(split.loIf), reservationID);
 }
 
 void ZavennaRFConfigSession::setFilters(const SettingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setFilters", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setFilters", "filterSettingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setFilters", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setFilters", "filterSettingCountis 0!");
   Split<SettingEntry> split(settings, count, kLoIfOnly, KXSYS_RFCONFIG_SITE(), "setFilters");
   if (!split.loIf.empty()) loIfRF_.setFilters(split.loIf.data(), countOf(split.loIf));
 }
 
 void ZavennaRFConfigSession::setGains(const SettingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setGains", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setGains", "gainSettingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setGains", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setGains", "gainSettingCountis 0!");
   Split<SettingEntry> split(settings, count, kGains, KXSYS_RFCONFIG_SITE(), "setGains");
   if (!split.baseband.empty()) basebandIQ_.setGains(split.baseband.data(), countOf(split.baseband));
   if (!split.basecard.empty()) basebandBasecard_.setGains(split.basecard.data(), countOf(split.basecard));
@@ -148,19 +145,19 @@ void ZavennaRFConfigSession::setGains(const SettingEntry* settings, uint32_t cou
 void ZavennaRFConfigSession::setMixerConfiguration(const SettingEntry* setting, const void* mixerEnableArray,
                                                    uint32_t mixerEnableArraySize, const AuxParameter* parameters,
                                                    uint32_t parameterCount) {
-  if (setting == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "settingis NULL!");
+  if (setting == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "settingis NULL!");
   if (mixerEnableArray == nullptr) {
-    refuse(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "mixerEnableArrayis NULL!");
+    refuseArgument(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "mixerEnableArrayis NULL!");
   }
   if (mixerEnableArraySize == 0) {
-    refuse(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "mixerEnableArraySizeis 0!");
+    refuseArgument(KXSYS_RFCONFIG_SITE(), "setMixerConfiguration", "mixerEnableArraySizeis 0!");
   }
   loIfRF_.setMixerConfiguration(setting, mixerEnableArray, mixerEnableArraySize, parameters, parameterCount);
 }
 
 void ZavennaRFConfigSession::setCommonModeDACs(const SettingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setCommonModeDACs", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setCommonModeDACs", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setCommonModeDACs", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setCommonModeDACs", "settingCountis 0!");
   // The IQ front end takes the two words of each record the other way round.
   std::vector<IQConfigV1::CommonModeSetting> swapped(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -173,25 +170,25 @@ void ZavennaRFConfigSession::setCommonModeDACs(const SettingEntry* settings, uin
 }
 
 void ZavennaRFConfigSession::setCommonModeAuxSetting(const CommonModeAuxSetting* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setCommonModeAuxSetting", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setCommonModeAuxSetting", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setCommonModeAuxSetting", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setCommonModeAuxSetting", "settingCountis 0!");
 }
 
 void ZavennaRFConfigSession::setCalSynthConfiguration(const CalSynthConfiguration* settings,
                                                       const AuxParameter* auxParameters,
                                                       uint32_t auxParametersCount) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "settingsis NULL!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "settingsis NULL!");
   if (auxParameters == nullptr) {
-    refuse(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "auxParametersis NULL!");
+    refuseArgument(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "auxParametersis NULL!");
   }
   if (auxParametersCount == 0) {
-    refuse(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "auxParametersCountis 0!");
+    refuseArgument(KXSYS_RFCONFIG_SITE(), "setCalSynthConfiguration", "auxParametersCountis 0!");
   }
 }
 
 void ZavennaRFConfigSession::setSettlingAfterIO(const SettlingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setSettlingAfterIO", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setSettlingAfterIO", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSettlingAfterIO", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSettlingAfterIO", "settingCountis 0!");
   Split<SettlingEntry> split(settings, count, kSettling, KXSYS_RFCONFIG_SITE(),
                              "setSettlingAfterIO");
   if (!split.baseband.empty()) basebandIQ_.setSettlingAfterIO(split.baseband.data(), countOf(split.baseband));
@@ -199,8 +196,8 @@ void ZavennaRFConfigSession::setSettlingAfterIO(const SettlingEntry* settings, u
 }
 
 void ZavennaRFConfigSession::setSettlingAfterLock(const SettlingEntry* settings, uint32_t count) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setSettlingAfterLock", "settingsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "setSettlingAfterLock", "settingCountis 0!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSettlingAfterLock", "settingsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "setSettlingAfterLock", "settingCountis 0!");
   Split<SettlingEntry> split(settings, count, kSettling, KXSYS_RFCONFIG_SITE(),
                              "setSettlingAfterLock");
   if (!split.baseband.empty()) basebandIQ_.setSettlingAfterLock(split.baseband.data(), countOf(split.baseband));
@@ -209,7 +206,7 @@ void ZavennaRFConfigSession::setSettlingAfterLock(const SettlingEntry* settings,
 
 // The LO/IF module answers last, so its word is the one the caller gets.
 void ZavennaRFConfigSession::isSettled(uint8_t which, bool* settled) {
-  if (settled == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "isSettled", "settledis NULL!");
+  if (settled == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "isSettled", "settledis NULL!");
   basebandIQ_.isSettled(which, settled);
   loIfRF_.isSettled(which, settled);
 }
@@ -220,25 +217,25 @@ void ZavennaRFConfigSession::waitUntilSettled(uint8_t which, uint32_t timeout) {
 }
 
 void ZavennaRFConfigSession::checkStatus(const void* primitiveIDs, uint32_t count, uint32_t, void* statusesOut) {
-  if (primitiveIDs == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "checkStatus", "primitiveIDsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "checkStatus", "primitiveIDCountis 0!");
-  if (statusesOut == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "checkStatus", "statusesOutis NULL!");
+  if (primitiveIDs == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatus", "primitiveIDsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatus", "primitiveIDCountis 0!");
+  if (statusesOut == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatus", "statusesOutis NULL!");
 }
 
 void ZavennaRFConfigSession::checkStatusWithContext(const void* primitiveIDs, uint32_t count, int32_t,
                                                     void* statusesOut, uint32_t, CheckStatusContext* contextOut) {
-  if (primitiveIDs == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "primitiveIDsis NULL!");
-  if (count == 0) refuse(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "primitiveIDCountis 0!");
-  if (statusesOut == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "statusesOutis NULL!");
-  if (contextOut == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "contextOutis NULL!");
+  if (primitiveIDs == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "primitiveIDsis NULL!");
+  if (count == 0) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "primitiveIDCountis 0!");
+  if (statusesOut == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "statusesOutis NULL!");
+  if (contextOut == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "checkStatusWithContext", "contextOutis NULL!");
 }
 
 void ZavennaRFConfigSession::setPowerProtectionConfiguration(const PowerProtectionConfiguration* settings) {
-  if (settings == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "setPowerProtectionConfiguration", "settingsis NULL!");
+  if (settings == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "setPowerProtectionConfiguration", "settingsis NULL!");
 }
 
 void ZavennaRFConfigSession::readPowerMeterValue(uint32_t powerMeterIndex, void* value) {
-  if (value == nullptr) refuse(KXSYS_RFCONFIG_SITE(), "readPowerMeterValue", "valueis NULL!");
+  if (value == nullptr) refuseArgument(KXSYS_RFCONFIG_SITE(), "readPowerMeterValue", "valueis NULL!");
   loIfRF_.readPowerMeterValue(powerMeterIndex, value);
 }
 
