@@ -71,7 +71,7 @@ Fpga::~Fpga() {
   regions.clear();
   hmbManager_.reset();
   fifos_.clear();
-  bitfileInfo_.reset();
+  image_.reset();
 }
 
 void Fpga::verifyBitfile(const Bitfile& bitfile, ITargetClassChecker& checker, const char* signature,
@@ -98,15 +98,21 @@ const FpgaBitfileInfo* Fpga::attachSession(SessionCloseRecord& closeRecord, std:
   return getBitfileInfo();
 }
 
+const FpgaBitfileInfo* Fpga::getBitfileInfo() const {
+  // The image stays published, and so the record alive, until the next attach.
+  const std::shared_ptr<const AttachedImage> current = image();
+  return current != nullptr && current->info ? &*current->info : nullptr;
+}
+
 void Fpga::attachBitfile(bool downloaded, std::shared_ptr<IIoAccessor> ioAccessor,
                          std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<Bitfile> bitfile,
                          uint32_t flags) {
   const bool keepImage = (flags & kOpenKeepImage) != 0;
-  const bool keep = bitfileInfo_.has_value() &&
-                    (keepImage || (bitfile->getSignature() == bitfileInfo_->bitfile->getSignature() && fifosBuilt_));
+  const FpgaBitfileInfo* attached = getBitfileInfo();
+  const bool keep = attached != nullptr &&
+                    (keepImage || (bitfile->getSignature() == attached->bitfile->getSignature() && fifosBuilt_));
   if (!keep || downloaded) reinitialize(std::move(bitfile), std::move(ioAccessor), std::move(attributes), !keepImage);
-  if ((flags & kOpenDoNotStart) == 0 && !(downloaded && bitfileInfo_->autoRunWhenDownloaded))
-    startHeld(nullptr);
+  if ((flags & kOpenDoNotStart) == 0 && !(downloaded && getBitfileInfo()->autoRunWhenDownloaded)) start(nullptr);
   refreshState();
 }
 
@@ -114,18 +120,25 @@ void Fpga::reinitialize(std::shared_ptr<Bitfile> bitfile, std::shared_ptr<IIoAcc
                         std::shared_ptr<IAttributeHandler> attributes, bool buildFifos) {
   fifos_.clear();
   attributes_ = std::move(attributes);
-  ioAccessor_ = std::move(ioAccessor);
-  bitfileInfo_.reset();
   fifosBuilt_ = false;
-  bitfileInfo_.emplace(std::move(bitfile));
+  auto next = std::make_shared<AttachedImage>();
+  next->ioAccessor = std::move(ioAccessor);
+  try {
+    next->info.emplace(bitfile);
+  } catch (...) {
+    // The new accessor stays, with no record, as when the record is emptied before it is built.
+    publish(std::move(next));
+    throw;
+  }
+  publish(std::move(next));
   if (buildFifos) {
-    createFifos();
+    createFifos(*bitfile);
     fifosBuilt_ = true;
   }
 }
 
-void Fpga::createFifos() {
-  const std::vector<NamedFifo>& channels = bitfileInfo_->bitfile->getFifos();
+void Fpga::createFifos(const Bitfile& bitfile) {
+  const std::vector<NamedFifo>& channels = bitfile.getFifos();
   if (channels.empty()) return;
   if (attributes_ == nullptr) throwError(kxapalerr_softwareFaultAPALInternalUseOnly);
   bool handled = false;
@@ -143,14 +156,15 @@ void Fpga::createFifos() {
   }
 }
 
-const FpgaBitfileInfo& Fpga::attachedInfo() const {
-  if (!bitfileInfo_) throwError(kErrorNotAttached);
-  return *bitfileInfo_;
+std::shared_ptr<const Fpga::AttachedImage> Fpga::attachedImage() const {
+  std::shared_ptr<const AttachedImage> current = image();
+  if (current == nullptr || current->ioAccessor == nullptr || !current->info) throwError(kErrorNotAttached);
+  return current;
 }
 
 bool Fpga::refreshState() {
-  if (ioAccessor_ == nullptr || !bitfileInfo_) throwError(kErrorNotAttached);
-  const uint32_t word = ioAccessor_->read32(bitfileInfo_->controlRegister);
+  const std::shared_ptr<const AttachedImage> attached = attachedImage();
+  const uint32_t word = attached->ioAccessor->read32(attached->info->controlRegister);
   nKXAPALS100::tStatus status;
   if (word == 0xFFFFFFFFu) status.setCode(kErrorDeviceGone, KXAPAL_COMPONENT, kStatusWordSite, 285);
   for (const StatusWordCheck& check : kStatusWordChecks) {
@@ -164,22 +178,13 @@ bool Fpga::refreshState() {
 }
 
 std::shared_ptr<IIoAccessor> Fpga::getIoAccessor() const {
-  ReadLockGuard reader(gate_);
-  return ioAccessor_;
-}
-
-FpgaBitfileInfo Fpga::attachedInfoSnapshot() const {
-  ReadLockGuard reader(gate_);
-  return attachedInfo();
+  const std::shared_ptr<const AttachedImage> current = image();
+  return current != nullptr ? current->ioAccessor : nullptr;
 }
 
 void Fpga::start(bool* wasRunning) {
-  ReadLockGuard reader(gate_);
-  startHeld(wasRunning);
-}
-
-void Fpga::startHeld(bool* wasRunning) {
-  const FpgaBitfileInfo& info = attachedInfo();
+  const std::shared_ptr<const AttachedImage> attached = attachedImage();
+  const FpgaBitfileInfo& info = *attached->info;
   const bool running = refreshState();
   if (wasRunning != nullptr) *wasRunning = running;
   if (running) return;
@@ -187,7 +192,7 @@ void Fpga::startHeld(bool* wasRunning) {
     if (info.allowImplicitEnableRemoval) throwError(kErrorRestartImplicitEnable);
     if (info.restartRefused) throwError(kErrorRestartRefused);
   }
-  for (uint32_t value : {4u, 0u, 2u}) ioAccessor_->write32(info.controlRegister, value);
+  for (uint32_t value : {4u, 0u, 2u}) attached->ioAccessor->write32(info.controlRegister, value);
   const int64_t t0 = kxapal::getMonotonicTimeNs();
   for (;;) {
     refreshState();
@@ -200,15 +205,9 @@ void Fpga::startHeld(bool* wasRunning) {
 void Fpga::run(uint32_t attribute, bool* wasRunning) {
   start(wasRunning);
   if ((attribute & 1u) == 0) return;
-  // The wait has no limit: each read enters the reader side on its own, so that an attach or
-  // a download of another session is not shut out for as long as the logic runs.
-  for (;;) {
-    {
-      ReadLockGuard reader(gate_);
-      if (!refreshState()) return;
-    }
-    sched_yield();
-  }
+  // The wait has no limit and takes no side of the gate: an attach, a download or a reset of
+  // another session is not shut out for as long as the logic runs.
+  while (refreshState()) sched_yield();
 }
 
 void Fpga::stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&)) {
@@ -225,21 +224,24 @@ void Fpga::stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&)
 }
 
 void Fpga::reset() {
-  const FpgaBitfileInfo info = attachedInfoSnapshot();
+  const std::shared_ptr<const AttachedImage> attached = attachedImage();
+  const FpgaBitfileInfo& info = *attached->info;
   if (info.allowImplicitEnableRemoval) throwError(kErrorResetRefusedImplicitEnable);
   if (!info.resetSupported) throwError(kErrorNotSupported);
   stopLogic(&ConfigurationInterface::configuration_reset);
 }
 
 void Fpga::abort() {
-  const FpgaBitfileInfo info = attachedInfoSnapshot();
+  const std::shared_ptr<const AttachedImage> attached = attachedImage();
+  const FpgaBitfileInfo& info = *attached->info;
   if (info.allowImplicitEnableRemoval) throwError(kErrorAbortRefusedImplicitEnable);
   if (!info.abortSupported) throwError(kErrorNotSupported);
   stopLogic(&ConfigurationInterface::configuration_abort);
 }
 
 void Fpga::checkImplicitEnable() {
-  if (!bitfileInfo_ || !bitfileInfo_->allowImplicitEnableRemoval || state_.load() != kStateIdle) return;
+  const FpgaBitfileInfo* info = getBitfileInfo();  // the caller's side of the gate keeps it
+  if (info == nullptr || !info->allowImplicitEnableRemoval || state_.load() != kStateIdle) return;
   refreshState();
   if (state_.load() == kStateIdle) throwError(kErrorNotEnabled);
 }

@@ -84,15 +84,15 @@ class Fpga {
                                        IPersonalityConfigurer& configurer, ITargetClassChecker& checker,
                                        const char* signature, uint32_t flags);
 
-  // Reads the status word; true while the logic runs. Like every reader of the attached
-  // record and the accessor, it runs with a side of the gate held: another session's attach
-  // replaces both under the writer side.
+  // Reads the status word; true while the logic runs. It takes no side of the gate: it reads
+  // the attached record and the accessor from the image that an attach publishes whole.
   bool refreshState();
   // The state last read; sessions read it without the gate.
   const std::atomic<int32_t>* getStatePointer() const { return &state_; }
   int32_t getState() const { return state_.load(); }
 
-  // start and run enter the reader side themselves, reset and abort read the record there.
+  // start and run take no side of the gate, so that a writer waiting for a long interrupt
+  // wait does not hold them up; reset and abort check the record before the writer side.
   void start(bool* wasRunning = nullptr);
   // Bit 0 of the attribute: wait until the logic stops by itself.
   void run(uint32_t attribute, bool* wasRunning = nullptr);
@@ -105,12 +105,12 @@ class Fpga {
   void resetFifos();
   void detachSessionFromFifos(uint64_t client);
 
-  // A fresh reference, taken inside the reader side; not to be called with the gate held.
+  // A fresh reference, without the gate; empty before the first attach.
   std::shared_ptr<IIoAccessor> getIoAccessor() const;
   std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
   ReaderWriterLock& getGate() { return gate_; }
   // The attached record; valid with a side of the gate held, until the next attach.
-  const FpgaBitfileInfo* getBitfileInfo() const { return bitfileInfo_ ? &*bitfileInfo_ : nullptr; }
+  const FpgaBitfileInfo* getBitfileInfo() const;
   // FIFO entries, empty ones included (tests and diagnostics).
   size_t fifoSlotCount() const { return fifos_.size(); }
 
@@ -130,21 +130,27 @@ class Fpga {
                      std::shared_ptr<IAttributeHandler> attributes, std::shared_ptr<Bitfile> bitfile, uint32_t flags);
   void reinitialize(std::shared_ptr<Bitfile> bitfile, std::shared_ptr<IIoAccessor> ioAccessor,
                     std::shared_ptr<IAttributeHandler> attributes, bool buildFifos);
-  void createFifos();
-  const FpgaBitfileInfo& attachedInfo() const;
-  FpgaBitfileInfo attachedInfoSnapshot() const;
-  void startHeld(bool* wasRunning);
+  void createFifos(const Bitfile& bitfile);
+  // The accessor and the record attached together: an attach replaces the whole image under
+  // the writer side, and the calls that take no side of the gate load it atomically and hold
+  // it for the call, so that neither goes away under them.
+  struct AttachedImage {
+    std::shared_ptr<IIoAccessor> ioAccessor;
+    std::optional<FpgaBitfileInfo> info;
+  };
+  std::shared_ptr<const AttachedImage> image() const { return std::atomic_load(&image_); }
+  void publish(std::shared_ptr<const AttachedImage> next) { std::atomic_store(&image_, std::move(next)); }
+  // The image with both parts; -52010 before an attach filled them.
+  std::shared_ptr<const AttachedImage> attachedImage() const;
   // prepare (method 13), then under the writer side the stop itself and the FIFO reset.
   void stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&));
 
-  // Mutable: the reader side guards the const reads of the record and the accessor.
-  mutable ReaderWriterLock gate_;
+  ReaderWriterLock gate_;
   std::atomic<int32_t> state_{kStateInvalid};
   std::shared_ptr<ConfigurationInterface> configuration_;
   std::unique_ptr<IFifoFactory> fifoFactory_;
   std::shared_ptr<IAttributeHandler> attributes_;
-  std::shared_ptr<IIoAccessor> ioAccessor_;
-  std::optional<FpgaBitfileInfo> bitfileInfo_;
+  std::shared_ptr<const AttachedImage> image_;
   std::vector<std::unique_ptr<IFifo>> fifos_;
   bool fifosBuilt_ = false;
   std::shared_ptr<HMBVirtualMemoryManager> hmbManager_;

@@ -177,7 +177,7 @@ void Session::run(uint32_t attribute, bool* wasRunning) {
 }
 
 uint32_t Session::getFpgaState() {
-  ReadLockGuard reader(*gate_);
+  // No side of the gate: a writer waiting for an interrupt wait must not hold up the query.
   fpga_->refreshState();
   return static_cast<uint32_t>(state_->load());
 }
@@ -252,11 +252,9 @@ uint32_t Session::waitOnIrqs(uint32_t mask, uint32_t timeoutMs, bool* timedOut) 
 
 void Session::acknowledgeIrqs(uint32_t mask) {
   refuseOnClone();
-  // Taken before the reader side, which getIoAccessor enters on its own: a reader that
-  // entered twice could wait behind a writer that waits for it.
-  const std::shared_ptr<IIoAccessor> accessor = ioAccessor();
   ReadLockGuard reader(*gate_);
   fpga_->checkImplicitEnable();
+  const std::shared_ptr<IIoAccessor> accessor = ioAccessor();
   const uint32_t address = info_.interruptStatusRegister;
   if (address == 0xFFFFFFFFu) throwError(kErrorNotAttached);
   accessor->write32(address, mask);
@@ -264,7 +262,9 @@ void Session::acknowledgeIrqs(uint32_t mask) {
 
 // ---- raw register access ----
 
-// The temporary reference keeps the accessor alive to the end of the call.
+// No side of the gate: the write that raises another thread's awaited interrupt must get
+// through while a writer waits for that wait. The temporary reference keeps the accessor
+// alive to the end of the call.
 uint32_t Session::read32(uint32_t offset) { return ioAccessor()->read32(offset); }
 void Session::write32(uint32_t offset, uint32_t value) { ioAccessor()->write32(offset, value); }
 void Session::readBlock(uint32_t offset, void* buffer, uint32_t byteCount, uint32_t elementWidth,

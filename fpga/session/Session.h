@@ -76,8 +76,8 @@ class Session {
   uint32_t waitOnIrqs(uint32_t mask, uint32_t timeoutMs, bool* timedOut);
   void acknowledgeIrqs(uint32_t mask);
 
-  // -- raw register access: a fresh reference to the FPGA object's accessor, taken inside
-  // the reader side and kept for the call --
+  // -- raw register access, without the gate: a fresh reference to the FPGA object's
+  // accessor, kept for the call --
   uint32_t read32(uint32_t offset);
   void write32(uint32_t offset, uint32_t value);
   void readBlock(uint32_t offset, void* buffer, uint32_t byteCount, uint32_t elementWidth, uint32_t thirdWord);

@@ -1,12 +1,13 @@
 // The gate between sessions on several threads: a download waits for a running interrupt
-// wait and keeps new readers out until it is done; state, register and FIFO calls of one
-// session run while other sessions attach other bitfiles; mapped regions come and go from
-// any thread.
+// wait and keeps new readers out until it is done, while the raw register calls, the state
+// query and run still get through; state, register and FIFO calls of one session run while
+// other sessions attach other bitfiles; mapped regions come and go from any thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,69 @@ TEST_F(FpgaThreads, ADownloadWaitsForARunningInterruptWaitAndKeepsNewReadersOut)
   ASSERT_NE(downloadAt, 0u);
   EXPECT_LT(downloadAt, acknowledgeAt);
   EXPECT_EQ(model_.raisedInterrupts(path_), 0u);
+}
+
+// Thread A waits for an interrupt without limit, thread B's writer-side call waits for A, and
+// thread C's call, which takes no side of the gate, must return meanwhile: C may be the very
+// write that raises A's interrupt.
+TEST_F(FpgaThreads, CallsWithoutTheGateGetPastAWriterWaitingForAnInterruptWait) {
+  auto waiter = open(kxfpgatest::makeBitfile());
+  configurer_->markConfigured = false;
+  auto writer = open(kxfpgatest::makeBitfile());
+  auto caller = open(kxfpgatest::makeBitfile());
+  int32_t count = 0;
+  caller->findRegister("Count", -1, &count);
+  const uint32_t offset = static_cast<uint32_t>(count);
+  const std::vector<uint8_t> bitstream = {0xB1, 0x75};
+
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } writers[] = {
+      {"download", [&] { writer->download(bitstream.data(), bitstream.size()); }},
+      {"abort", [&] { writer->abort(); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } ungated[] = {
+      {"write32", [&] { caller->write32(offset, 7); }},
+      {"read32", [&] { caller->read32(offset); }},
+      {"readBlock", [&] { uint32_t block[2] = {}; caller->readBlock(offset, block, sizeof block, 4, 0); }},
+      {"writeBlock", [&] { const uint32_t block[2] = {1, 2}; caller->writeBlock(offset, block, sizeof block, 4, 0); }},
+      {"getFpgaState", [&] { caller->getFpgaState(); }},
+      {"run", [&] { bool wasRunning = false; caller->run(0, &wasRunning); }},
+  };
+  for (const auto& pending : writers) {
+    for (const auto& call : ungated) {
+      SCOPED_TRACE(std::string(pending.name) + " pending, " + call.name);
+      std::thread waiting([&] {
+        bool timedOut = true;
+        EXPECT_EQ(waiter->waitOnIrqs(0x1, Session::kWaitForever, &timedOut), 0x1u);
+      });
+      while (model_.waitingNow(path_) == 0) std::this_thread::yield();
+      std::thread writing([&] { EXPECT_NO_THROW(pending.call()); });
+      while (!fpga_->getGate().isWriterPending()) std::this_thread::yield();
+
+      std::atomic<bool> returned{false};
+      std::thread calling([&] {
+        EXPECT_NO_THROW(call.call());
+        returned = true;
+      });
+      // Bounded: a call that queues behind the writer fails here instead of hanging.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!returned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(returned) << "the call waited for the writer";
+      EXPECT_TRUE(fpga_->getGate().isWriterPending()) << "the writer got in before the wait returned";
+
+      model_.raiseInterrupts(path_, 0x1);
+      waiting.join();
+      writing.join();
+      calling.join();
+      waiter->acknowledgeIrqs(0x1);  // the next round's wait waits again
+    }
+  }
 }
 
 // Each open of the other session attaches a bitfile other than the one before, so the
