@@ -52,6 +52,32 @@ void sleepFully(long nanoseconds) {
 // open (nor become the controlling terminal).
 int openReadWrite(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
 
+// Read-write only when the path names a regular file (links followed); anything else sets
+// `notRegular` and is never opened for reading or writing, since some device nodes act on
+// open or close. The look goes through an O_PATH descriptor, which opens nothing, and the
+// open reaches that same file through it: nothing can be swapped in between.
+int openRegularReadWrite(const char* path, bool& notRegular) {
+  const int look = ::open(path, O_PATH | O_CLOEXEC);
+  if (look < 0) return -1;
+  struct stat st;
+  int fd = -1;
+  if (::fstat(look, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // as a read-write open of it fails
+    } else if (!S_ISREG(st.st_mode)) {
+      notRegular = true;
+    } else {
+      char self[32];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", look);
+      fd = ::open(self, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+  }
+  const int errnoValue = errno;
+  ::close(look);
+  errno = errnoValue;
+  return fd;
+}
+
 #define KXJSONCONFIG_OPEN_SITE KXERR_SITE(KXAPAL_COMPONENT, nKXAPALS100::tStatus::kResourceNotFound)
 
 [[noreturn]] void raiseOpenFailure(const kxerr_SourceLocation* site, const char* path, int errnoValue,
@@ -60,13 +86,26 @@ int openReadWrite(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK | 
                  "Failed to open file", path, reason);
 }
 
+[[noreturn]] void refuseNotRegular(const char* path) {
+  raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0, "Not a regular file");
+}
+
+// The descriptor for the stream, -1 with errno when nothing could be opened.
+int openForStream(const char* path, bool regularFileOnly) {
+  if (!regularFileOnly) return openReadWrite(path);
+  bool notRegular = false;
+  const int fd = openRegularReadWrite(path, notRegular);
+  if (notRegular) refuseNotRegular(path);
+  return fd;
+}
+
 // The stream over a descriptor just opened, blocking again for ordinary I/O. With
 // `regularFileOnly` anything else is refused before it is read, locked or written.
 FILE* streamOf(int fd, const char* path, bool regularFileOnly) {
   struct stat st;
   if (regularFileOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
-    raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0, "Not a regular file");
+    refuseNotRegular(path);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   FILE* file = nullptr;
@@ -106,7 +145,7 @@ FILE* openFileCreating(const char* path, int retries, bool regularFileOnly) {
   int lastErrno = 0;
   for (int attempt = 0; attempt <= retries; ++attempt) {
     createFileExclusive(path);
-    const int fd = openReadWrite(path);
+    const int fd = openForStream(path, regularFileOnly);
     if (fd >= 0) return streamOf(fd, path, regularFileOnly);
     lastErrno = errno;
     sleepFully(10 * 1000 * 1000);
@@ -115,7 +154,7 @@ FILE* openFileCreating(const char* path, int retries, bool regularFileOnly) {
 }
 
 FILE* openFile(const char* path, bool create, bool regularFileOnly) {
-  const int fd = openReadWrite(path);
+  const int fd = openForStream(path, regularFileOnly);
   if (fd >= 0) return streamOf(fd, path, regularFileOnly);
   if (create) return openFileCreating(path, 5, regularFileOnly);
   raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0);

@@ -23,7 +23,7 @@ struct LockableFileKind {
   const char* readComponent = KXAPAL_COMPONENT;
   const char* writeComponent = KXAPAL_COMPONENT;
   // For a path where anyone may place anything: what is not a regular file fails the open
-  // with -52006, before it is read, locked or written.
+  // with -52006, before it is opened for reading or writing.
   bool regularFileOnly = false;
   // Above this size `read` fails with -52012 before it reads anything; 0: no limit.
   uint64_t maxSize = 0;
@@ -32,7 +32,8 @@ struct LockableFileKind {
 class LockableFile {
  public:
   // Opens `path` for reading and writing without blocking on what sits there (a FIFO or a
-  // device node), then uses it as a blocking stream ("r+be"); links are followed. With
+  // device node; with `regularFileOnly` such a thing is looked at, never opened), then uses it
+  // as a blocking stream ("r+be"); links are followed. With
   // `create` a missing file is created with mode 0666. Throws kxerr::Exception (-52006, or
   // -52003 when the mutex cannot be made); nothing stays open on failure.
   LockableFile(const char* path, bool create, const LockableFileKind& kind);

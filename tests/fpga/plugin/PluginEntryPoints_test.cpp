@@ -3,6 +3,7 @@
 // the alias path, a start that fails part-way, and a process that exits with the plug-in
 // still running.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,18 +139,45 @@ std::string pathState(const std::string& path) {
          std::string(target, std::max<ssize_t>(0, length));
 }
 
+// Watches a node for opens for writing, which a device node may act on: only an open with
+// write access ends in IN_CLOSE_WRITE, and a look through an O_PATH descriptor is no open.
+class WriteOpenWatch {
+ public:
+  explicit WriteOpenWatch(const std::string& node) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, node.c_str(), IN_CLOSE_WRITE), 0);
+  }
+  ~WriteOpenWatch() { ::close(fd_); }
+  bool seen() const {
+    alignas(inotify_event) char events[4096];
+    return ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
 TEST_F(PluginEntryPoints, WhatSitsAtTheAliasPathIsRefusedAndLeftAsItIs) {
   // Anyone may place things at the shared path; a link (an administrator's) is followed.
   const std::string path = sim_.hostPath(kxaliastest::kAliasFile);
   const std::string elsewhere = sim_.hostPath("/var/local/quorvex/elsewhere.config");
+  const std::string node = sim_.hostPath("/var/local/quorvex/node");
   struct Row {
     const char* what;
     std::function<void()> make;
     int32_t code;
+    std::string watched = {};  // a node that must never be opened for writing
   };
   const Row rows[] = {
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, -52006},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, -52006, path},
       {"a link to a device node", [&] { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }, -52006},
+      {"a link to a FIFO with no writer side",
+       [&] {
+         ::unlink(node.c_str());
+         ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0);
+         ASSERT_EQ(::symlink(node.c_str(), path.c_str()), 0);
+       },
+       -52006, node},
       {"a sparse file of 16 MiB and one byte",
        [&] {
          sim_.writeFile(kxaliastest::kAliasFile, "");
@@ -167,8 +196,13 @@ TEST_F(PluginEntryPoints, WhatSitsAtTheAliasPathIsRefusedAndLeftAsItIs) {
     ::unlink(path.c_str());
     row.make();
     const std::string before = pathState(path);
+    std::unique_ptr<WriteOpenWatch> watch;
+    if (!row.watched.empty()) watch = std::make_unique<WriteOpenWatch>(row.watched);
     EXPECT_EQ(initializeOrGiveUp(plugin_), row.code);
     EXPECT_EQ(pathState(path), before) << "what sits at the path is left as it was";
+    if (watch) {
+      EXPECT_FALSE(watch->seen()) << "the node was opened for writing";
+    }
     if (row.code == 0) {
       EXPECT_EQ(probeList(), 0);
       EXPECT_EQ(plugin_.kxzel_finalizePlugin(), 0);
