@@ -7,14 +7,47 @@
 #include "platform/error/Exception.h"
 #include "visaplugin/PpiCodes.h"
 
+extern "C" {
+int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
+extern void* __dso_handle;
+}
+
 namespace visapxipluginapalcodegen {
+
+namespace {
+
+// At exit or unload the sessions still listed are dropped, the state itself stays: each sends
+// closeSession and closes its device file when its last reference goes, a call still in
+// flight keeping its own. A thread holding the mutex then keeps them; nothing waits for it.
+void closeListedSessions(void*) {
+  PluginState& state = pluginState();
+  std::vector<SessionEntry> closing;
+  {
+    std::unique_lock<std::mutex> lock(state.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    closing.swap(state.sessions);  // the list keeps no memory behind
+  }
+  for (SessionEntry& entry : closing) entry.session.reset();
+}
+
+}  // namespace
 
 const char* const kInterfaceClassName = "varn_kx7402k";
 
 PluginState& pluginState() {
   // Never destroyed: a host thread may still be inside an entry point while the process
-  // exits. The system closes the device files of sessions still listed when it ends.
+  // exits. The sessions still listed are closed then (closeListedSessionsAtExit).
   return kxhtl::immortal<PluginState>();
+}
+
+void closeListedSessionsAtExit() {
+  // The caller holds the state's mutex, so the flag needs no lock of its own.
+  static bool registered = false;
+  if (registered) return;
+  // Tied to this library: it runs at exit or when the library is unloaded, whichever comes
+  // first. Made after a session opened, so what a close uses was made before and is still
+  // there when it runs.
+  registered = __cxa_atexit(closeListedSessions, nullptr, &__dso_handle) == 0;
 }
 
 std::shared_ptr<PluginSession> findSession(void* handle) {

@@ -30,6 +30,10 @@ struct PluginState {
 // Created on first use and kept until the process ends.
 PluginState& pluginState();
 
+// Has the sessions still listed at process exit or library unload closed; called under the
+// state's mutex once a session is listed.
+void closeListedSessionsAtExit();
+
 // The listed session behind a host handle, with a reference that keeps it alive for the
 // caller's operation even if it is closed meanwhile. Throws not initialised / invalid session.
 std::shared_ptr<PluginSession> findSession(void* handle);

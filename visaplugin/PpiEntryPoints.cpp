@@ -96,6 +96,7 @@ int32_t PpiOpen(int32_t domain, uint32_t bus, uint32_t device, uint32_t function
     const auto at = std::lower_bound(state.sessions.begin(), state.sessions.end(), address,
                                      [](const SessionEntry& e, PluginSession* a) { return e.address < a; });
     state.sessions.insert(at, SessionEntry{address, std::move(opened)});
+    closeListedSessionsAtExit();
     *session = address;
     return kPpiSuccess;
   });

@@ -1,6 +1,14 @@
 // A block transfer still running while another thread closes its session: the close returns
 // at once, the transfer completes, and the device closes only when it has returned. A process
-// that exits while a thread is inside a transfer ends cleanly.
+// that exits while a thread is inside a transfer ends cleanly; sessions still open at exit or
+// unload are closed.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -50,11 +58,42 @@ TEST_F(VisaPluginThreads, CloseDuringATransferWaitsForIt) {
   EXPECT_EQ(methodsOn(path), (std::vector<uint8_t>{0, 2, 4}));
 }
 
+// Descriptors of this process open on `file`.
+int descriptorsOn(const std::string& file) {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (dirent* entry = ::readdir(dir)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length > 0 && file == std::string(target, static_cast<size_t>(length))) ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
 // A process's main thread exits while another thread keeps reading: the exit's clean-up runs
-// beside reads that go on until the process ends, each of which must still find its session.
+// beside reads that go on until the process ends, each of which either finds its session or,
+// once the exit has closed it, is told that the session is gone.
 class VisaPluginExit : public kxvisatest::VisaFixture {
  protected:
   void SetUp() override {}  // each child loads the library itself
+
+ public:  // for the exit handler
+  // 0 when every session on `paths_` sent one closeSession and no device file is still open.
+  int allClosed() const {
+    for (const std::string& path : paths_) {
+      const std::vector<uint8_t> methods = methodsOn(path);
+      const auto opened = std::count(methods.begin(), methods.end(), 0);
+      if (opened == 0 || std::count(methods.begin(), methods.end(), 4) != opened || methods.back() != 4) return 5;
+      if (descriptorsOn(sim.hostPath(path)) != 0) return 6;
+    }
+    return 0;
+  }
+
+ protected:
+  std::vector<std::string> paths_;
 };
 
 TEST_F(VisaPluginExit, ExitWhileAThreadReadsEndsCleanly) {
@@ -68,7 +107,46 @@ TEST_F(VisaPluginExit, ExitWhileAThreadReadsEndsCleanly) {
         if (ppi.PpiInitializePlugin() != 0 || ppi.PpiOpen(0, 3, 0, 0, &session) != 0) return 3;
         return 0;
       },
-      [&] { return probe(session) == 0 ? 0 : 4; });
+      [&] {
+        const int32_t result = probe(session);
+        return result == 0 || result == kxvisatest::code(0xBFFF000E) ? 0 : 4;
+      });
+}
+
+// Sessions opened and never closed by the host: when the process exits, or when the host
+// unloads the library, each sends closeSession and then closes its device file. A closeSession
+// that reached the simulated driver came before the close, which ends its answers.
+TEST_F(VisaPluginExit, SessionsStillListedAreClosedAtExitAndAtUnload) {
+  static VisaPluginExit* self;
+  self = this;
+  for (const bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "unload" : "exit");
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // Registered before the library is loaded, so it runs after the library's clean-up.
+      ::atexit([] { _exit(self->allClosed()); });
+      VisaFixture::SetUp();
+      if (HasFailure()) _exit(2);
+      paths_ = {addDevice("dev0", 3, 0, 0), addDevice("dev1", 4, 0, 0)};
+      void* sessions[3] = {};
+      if (ppi.PpiInitializePlugin() != 0 || ppi.PpiOpen(0, 3, 0, 0, &sessions[0]) != 0 ||
+          ppi.PpiOpen(0, 4, 0, 0, &sessions[1]) != 0 || ppi.PpiOpen(0, 3, 0, 0, &sessions[2]) != 0)
+        _exit(3);
+      if (descriptorsOn(sim.hostPath(paths_[0])) != 2) _exit(4);
+      if (unload) {
+        ppi = kxvisatest::PpiExports();
+        if (::dlclose(lib) != 0 || kxmodtest::openDeliverable(RTLD_NOW | RTLD_NOLOAD) != nullptr) _exit(7);
+        _exit(allClosed());
+      }
+      exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "5: a session without its closeSession, 6: a device file left open";
+  }
 }
 
 }  // namespace
