@@ -240,8 +240,10 @@ void Fpga::abort() {
 }
 
 void Fpga::checkImplicitEnable() {
-  const FpgaBitfileInfo* info = getBitfileInfo();  // the caller's side of the gate keeps it
-  if (info == nullptr || !info->allowImplicitEnableRemoval || state_.load() != kStateIdle) return;
+  const std::shared_ptr<const AttachedImage> current = image();
+  if (current == nullptr || !current->info || !current->info->allowImplicitEnableRemoval ||
+      state_.load() != kStateIdle)
+    return;
   refreshState();
   if (state_.load() == kStateIdle) throwError(kErrorNotEnabled);
 }
