@@ -98,7 +98,7 @@ class Fpga {
   void run(uint32_t attribute, bool* wasRunning = nullptr);
   virtual void reset();
   void abort();
-  // Called with a side of the gate held.
+  // Needs no side of the gate: it holds the image it reads for the check.
   void checkImplicitEnable();
 
   IFifo& getFifo(uint32_t index);

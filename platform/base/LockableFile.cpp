@@ -99,14 +99,8 @@ int openForStream(const char* path, bool regularFileOnly) {
   return fd;
 }
 
-// The stream over a descriptor just opened, blocking again for ordinary I/O. With
-// `regularFileOnly` anything else is refused before it is read, locked or written.
-FILE* streamOf(int fd, const char* path, bool regularFileOnly) {
-  struct stat st;
-  if (regularFileOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    refuseNotRegular(path);
-  }
+// The stream over a descriptor just opened, blocking again for ordinary I/O.
+FILE* streamOf(int fd, const char* path) {
   const int flags = ::fcntl(fd, F_GETFL);
   FILE* file = nullptr;
   if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "r+b");
@@ -146,7 +140,7 @@ FILE* openFileCreating(const char* path, int retries, bool regularFileOnly) {
   for (int attempt = 0; attempt <= retries; ++attempt) {
     createFileExclusive(path);
     const int fd = openForStream(path, regularFileOnly);
-    if (fd >= 0) return streamOf(fd, path, regularFileOnly);
+    if (fd >= 0) return streamOf(fd, path);
     lastErrno = errno;
     sleepFully(10 * 1000 * 1000);
   }
@@ -155,7 +149,7 @@ FILE* openFileCreating(const char* path, int retries, bool regularFileOnly) {
 
 FILE* openFile(const char* path, bool create, bool regularFileOnly) {
   const int fd = openForStream(path, regularFileOnly);
-  if (fd >= 0) return streamOf(fd, path, regularFileOnly);
+  if (fd >= 0) return streamOf(fd, path);
   if (create) return openFileCreating(path, 5, regularFileOnly);
   raiseOpenFailure(KXJSONCONFIG_OPEN_SITE, path, 0);
 }
