@@ -3,14 +3,10 @@
 #include <algorithm>
 
 #include "families/ErrorSite.h"
+#include "platform/base/ExitHook.h"
 #include "platform/base/Immortal.h"
 #include "platform/error/Exception.h"
 #include "visaplugin/PpiCodes.h"
-
-extern "C" {
-int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
-extern void* __dso_handle;
-}
 
 namespace visapxipluginapalcodegen {
 
@@ -44,10 +40,9 @@ void closeListedSessionsAtExit() {
   // The caller holds the state's mutex, so the flag needs no lock of its own.
   static bool registered = false;
   if (registered) return;
-  // Tied to this library: it runs at exit or when the library is unloaded, whichever comes
-  // first. Made after a session opened, so what a close uses was made before and is still
-  // there when it runs.
-  registered = __cxa_atexit(closeListedSessions, nullptr, &__dso_handle) == 0;
+  // Made after a session opened, so what a close uses was made before and is still there
+  // when it runs.
+  registered = kxhtl::atExitOrUnload(closeListedSessions);
 }
 
 std::shared_ptr<PluginSession> findSession(void* handle) {

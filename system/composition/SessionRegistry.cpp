@@ -3,15 +3,11 @@
 #include <vector>
 
 #include "families/ErrorSite.h"
+#include "platform/base/ExitHook.h"
 #include "platform/base/Immortal.h"
 #include "platform/base/JsonUtils.h"
 #include "platform/error/JsonCursor.h"
 #include "system/SystemCodes.h"
-
-extern "C" {
-int __cxa_atexit(void (*handler)(void*), void* argument, void* library);
-extern void* __dso_handle;
-}
 
 namespace ZavennaV1HAL {
 
@@ -106,9 +102,7 @@ void closeRemainingSessionsAtExit() {
   // The caller holds the registry mutex, so the flag needs no lock of its own.
   static bool registered = false;
   if (registered) return;
-  // Tied to this library, as atexit in a library is: it runs at exit or when the library is
-  // unloaded, whichever comes first (sanitizer runtimes honour the tie only in this form).
-  registered = __cxa_atexit(closeRemaining, nullptr, &__dso_handle) == 0;
+  registered = kxhtl::atExitOrUnload(closeRemaining);
 }
 
 }  // namespace ZavennaV1HAL
