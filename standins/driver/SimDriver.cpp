@@ -2,6 +2,7 @@
 // their descriptors, the method table, handlers, injections and the call log.
 #include "standins/driver/SimDriver.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <ftw.h>
 #include <stdlib.h>
@@ -231,6 +232,21 @@ KXSIM_API SimDriver::~SimDriver() {
     gActive.store(false);
   }
   nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+KXSIM_API int SimDriver::descriptorsOpenOn(const std::string& systemPath) const {
+  const std::string target = hostPath(systemPath);
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = ::readdir(dir)) {
+    char link[4096];
+    const std::string self = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t length = ::readlink(self.c_str(), link, sizeof link);
+    if (length > 0 && target == std::string(link, static_cast<size_t>(length))) ++count;
+  }
+  ::closedir(dir);
+  return count;
 }
 
 KXSIM_API void SimDriver::makeDirectories(const std::string& systemPath) {

@@ -120,6 +120,9 @@ class SimDriver {
   const std::string& root() const { return root_; }
   // The real file behind a redirected system path.
   std::string hostPath(const std::string& systemPath) const { return root_ + systemPath; }
+  // Descriptors of this process open on the real file behind a system path (as /proc, which
+  // is not redirected, shows them).
+  int descriptorsOpenOn(const std::string& systemPath) const;
 
   // -- file tree (system paths, e.g. "/proc/driver/kx/dev0/...") --
   void makeDirectories(const std::string& systemPath);

@@ -2,7 +2,6 @@
 // at once, the transfer completes, and the device closes only when it has returned. A process
 // that exits while a thread is inside a transfer ends cleanly; sessions still open at exit or
 // unload are closed.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -58,21 +57,6 @@ TEST_F(VisaPluginThreads, CloseDuringATransferWaitsForIt) {
   EXPECT_EQ(methodsOn(path), (std::vector<uint8_t>{0, 2, 4}));
 }
 
-// Descriptors of this process open on `file`.
-int descriptorsOn(const std::string& file) {
-  int count = 0;
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  while (dirent* entry = ::readdir(dir)) {
-    char target[4096];
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-    if (length > 0 && file == std::string(target, static_cast<size_t>(length))) ++count;
-  }
-  ::closedir(dir);
-  return count;
-}
-
 // A process's main thread exits while another thread keeps reading: the exit's clean-up runs
 // beside reads that go on until the process ends, each of which either finds its session or,
 // once the exit has closed it, is told that the session is gone.
@@ -87,7 +71,7 @@ class VisaPluginExit : public kxvisatest::VisaFixture {
       const std::vector<uint8_t> methods = methodsOn(path);
       const auto opened = std::count(methods.begin(), methods.end(), 0);
       if (opened == 0 || std::count(methods.begin(), methods.end(), 4) != opened || methods.back() != 4) return 5;
-      if (descriptorsOn(sim.hostPath(path)) != 0) return 6;
+      if (sim.descriptorsOpenOn(path) != 0) return 6;
     }
     return 0;
   }
@@ -134,7 +118,7 @@ TEST_F(VisaPluginExit, SessionsStillListedAreClosedAtExitAndAtUnload) {
       if (ppi.PpiInitializePlugin() != 0 || ppi.PpiOpen(0, 3, 0, 0, &sessions[0]) != 0 ||
           ppi.PpiOpen(0, 4, 0, 0, &sessions[1]) != 0 || ppi.PpiOpen(0, 3, 0, 0, &sessions[2]) != 0)
         _exit(3);
-      if (descriptorsOn(sim.hostPath(paths_[0])) != 2) _exit(4);
+      if (sim.descriptorsOpenOn(paths_[0]) != 2) _exit(4);
       if (unload) {
         ppi = kxvisatest::PpiExports();
         if (::dlclose(lib) != 0 || kxmodtest::openDeliverable(RTLD_NOW | RTLD_NOLOAD) != nullptr) _exit(7);

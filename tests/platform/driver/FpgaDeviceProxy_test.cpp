@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -225,17 +224,7 @@ class FpgaDeviceOverSimDriver : public ::testing::Test {
   }
 
   // Descriptors of this process open on the device file.
-  int openDescriptors() const {
-    const std::string target = sim_.hostPath(path_);
-    int count = 0;
-    for (int fd = 0; fd < 1024; ++fd) {
-      char link[PATH_MAX];
-      const std::string self = "/proc/self/fd/" + std::to_string(fd);
-      const ssize_t n = ::readlink(self.c_str(), link, sizeof link - 1);
-      if (n > 0 && std::string(link, static_cast<size_t>(n)) == target) ++count;
-    }
-    return count;
-  }
+  int openDescriptors() const { return sim_.descriptorsOpenOn(path_); }
 
   kxsim::SimDriver sim_;
   kxsim::SimFpgaDevice model_{sim_};
