@@ -15,7 +15,7 @@ namespace {
 // At exit or unload the sessions still listed are dropped, the state itself stays: each sends
 // closeSession and closes its device file when its last reference goes, a call still in
 // flight keeping its own. A thread holding the mutex then keeps them; nothing waits for it.
-void closeListedSessions(void*) {
+void closeListedSessions() {
   PluginState& state = pluginState();
   std::vector<SessionEntry> closing;
   {
@@ -42,7 +42,7 @@ void closeListedSessionsAtExit() {
   if (registered) return;
   // Made after a session opened, so what a close uses was made before and is still there
   // when it runs.
-  registered = kxhtl::atExitOrUnload(closeListedSessions);
+  registered = kxhtl::atExitOrUnload<closeListedSessions>();
 }
 
 std::shared_ptr<PluginSession> findSession(void* handle) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/ExitHook.h"
 #include "platform/error/Exception.h"
 
 namespace mmhead {
@@ -20,10 +21,11 @@ struct LiveNotifications {
 };
 
 // Destroyed when the library is unloaded; by then every session must have been closed,
-// which has joined its reader thread.
+// which has joined its reader thread. A forked child leaves it: a close of its parent's may
+// have been waiting on it, and destroying a condition with a waiter blocks for good.
 LiveNotifications& live() {
-  static LiveNotifications table;
-  return table;
+  static kxhtl::ProcessOwned<LiveNotifications> table;
+  return table.get();
 }
 
 }  // namespace

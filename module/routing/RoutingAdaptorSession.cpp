@@ -10,6 +10,7 @@
 #include "families/ErrorSite.h"
 #include "module/routing/RouteCalculation.h"
 #include "module/ModuleCodes.h"
+#include "platform/base/ExitHook.h"
 #include "platform/error/Exception.h"
 
 namespace kxark {
@@ -25,9 +26,11 @@ struct LiveDemotions {
   std::unordered_map<uint64_t, tDemotionNotification*> byIdentifier;
 };
 
+// A forked child leaves it: a close of its parent's may have been waiting on it, and
+// destroying a condition with a waiter blocks for good.
 LiveDemotions& live() {
-  static LiveDemotions table;
-  return table;
+  static kxhtl::ProcessOwned<LiveDemotions> table;
+  return table.get();
 }
 
 // Replies can name more entries than were offered; beyond this many the reply is taken as

@@ -42,7 +42,7 @@ auto lookup(const char* descriptor, const char* accessor, const kxerr_SourceLoca
   return member(*session);
 }
 
-void closeRemaining(void*) {
+void closeRemaining() {
   // A thread still inside an open or close at exit keeps its sessions; nothing waits for it.
   std::unique_lock<std::mutex> lock(sessionRegistryMutex, std::try_to_lock);
   if (!lock.owns_lock()) return;
@@ -102,7 +102,7 @@ void closeRemainingSessionsAtExit() {
   // The caller holds the registry mutex, so the flag needs no lock of its own.
   static bool registered = false;
   if (registered) return;
-  registered = kxhtl::atExitOrUnload(closeRemaining);
+  registered = kxhtl::atExitOrUnload<closeRemaining>();
 }
 
 }  // namespace ZavennaV1HAL

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -131,6 +132,35 @@ TEST_F(VisaPluginExit, SessionsStillListedAreClosedAtExitAndAtUnload) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "5: a session without its closeSession, 6: a device file left open";
   }
+}
+
+// A child forked from a host with sessions open ends at once and sends nothing: the sessions
+// are its parent's, reached through device files the two share, and they still answer once the
+// child is gone.
+TEST_F(VisaPluginExit, AForkedChildLeavesItsParentsSessionsAlone) {
+  static decltype(this) self;
+  self = this;
+  kxtest::armChildExitCheck();  // before the load, so it runs after the library's exit work
+  VisaFixture::SetUp();
+  ASSERT_FALSE(HasFailure());
+  paths_ = {addDevice("dev0", 3, 0, 0), addDevice("dev1", 4, 0, 0)};
+  model->setSpace(0, 1, 0, 8, 8);
+  ASSERT_EQ(ppi.PpiInitializePlugin(), 0);
+  void* sessions[3] = {open(3, 0, 0), open(4, 0, 0), open(3, 0, 0)};
+  const size_t calls = sim.callCount();
+
+  kxtest::expectForkedChildExitsCleanly([] {
+    static size_t before;
+    before = self->sim.callCount();
+    kxtest::childExitCheck() = [] { return self->sim.callCount() == before ? 0 : 5; };
+    return 0;
+  });
+  EXPECT_EQ(sim.callCount(), calls);
+  for (void* session : sessions) EXPECT_EQ(probe(session), 0);
+  EXPECT_EQ(sim.descriptorsOpenOn(paths_[0]), 2);
+  EXPECT_EQ(sim.descriptorsOpenOn(paths_[1]), 1);
+  for (void* session : sessions) EXPECT_EQ(ppi.PpiClose(session), 0);
+  EXPECT_EQ(methodsOn(paths_[0]), (std::vector<uint8_t>{0, 0, 2, 2, 4, 4}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MmHeadTestSupport.h"
+#include "platform/base/ChildExitSupport.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ struct Recorder {
   }
 };
 
-Recorder gRecorder;
+// Never destroyed: a child forked while a callback waits on it must not wait at its exit.
+Recorder& gRecorder = *new Recorder;
 int gFirstData = 1;
 int gSecondData = 2;
 
@@ -205,6 +207,39 @@ TEST_F(MmHeadNotify, CloseWaitsForARunningCallbackAndNoneRunsAfterIt) {
   EXPECT_TRUE(kxsim::netlinkSockets().empty());
   EXPECT_EQ(mmheadtest::readerThreads(), 0u);
   EXPECT_FALSE(kxsim::sendMmHeadNotification(own, kxsim::kMmHeadFirstEvent, 3));
+}
+
+// A child forked while a close waits for a running callback: the wait exists only in the
+// parent, so the child's exit must not wait for it (destroying a condition that has a waiter
+// blocks for good), and the parent's close still completes.
+TEST_F(MmHeadNotify, AChildForkedWhileACloseWaitsForACallbackExitsAtOnce) {
+  gRecorder.holdFirst = true;
+  ASSERT_EQ(x_.registerCallback(session_, &first, &gFirstData), 0);
+  ASSERT_TRUE(kxsim::sendMmHeadNotification(registration(), kxsim::kMmHeadFirstEvent, 1));
+  {
+    std::unique_lock<std::mutex> lock(gRecorder.mutex);
+    ASSERT_TRUE(gRecorder.changed.wait_for(lock, 5s, [] { return gRecorder.holding; }));
+  }
+  std::atomic<bool> closed{false};
+  void* session = session_;
+  session_ = nullptr;
+  std::thread closer([&] {
+    x_.close(session);
+    closed = true;
+  });
+  std::this_thread::sleep_for(100ms);
+  ASSERT_FALSE(closed.load());
+
+  kxtest::expectForkedChildExitsCleanly([] { return 0; });
+
+  {
+    std::lock_guard<std::mutex> lock(gRecorder.mutex);
+    gRecorder.released = true;
+    gRecorder.changed.notify_all();
+  }
+  closer.join();
+  EXPECT_EQ(kxsim::notificationUnregistrations(), std::vector<uint32_t>{144});
+  EXPECT_EQ(mmheadtest::readerThreads(), 0u);
 }
 
 TEST_F(MmHeadNotify, ClosingASessionThatNeverRegisteredUnregistersNothing) {

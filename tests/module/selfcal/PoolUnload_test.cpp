@@ -1,5 +1,6 @@
 // The pool starts one worker when its library is loaded; unloading the library runs the
-// pending tasks and joins every worker before dlclose returns.
+// pending tasks and joins every worker before dlclose returns. A child forked from a process
+// with the pool loaded ends at once: it has none of the workers and runs none of the tasks.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <thread>
 
 #include <atomic>
+
+#include "platform/base/ChildExitSupport.h"
 
 namespace {
 
@@ -63,6 +66,32 @@ TEST(SelfCalPoolUnload, TheDeliverableStartsItsWorkerAtLoadAndJoinsItAtUnload) {
   ASSERT_EQ(dlclose(lib), 0);
   EXPECT_EQ(dlopen("libkx7402hal.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "library still loaded";
   EXPECT_EQ(threadCount(), before);
+}
+
+// The workers exist in the parent only, busy or waiting: the child's exit neither joins nor
+// waits for them, and none of the parent's calls runs in the child. The parent still drains
+// and joins at its unload.
+TEST(SelfCalPoolUnload, AForkedChildEndsAtOnceAndLeavesTheParentsPoolAlone) {
+  kxtest::armChildExitCheck();
+  void* deliverable = dlopen("libkx7402hal.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(deliverable, nullptr) << dlerror();
+  void* lib = dlopen(KXSELFCAL_POOL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto post = reinterpret_cast<void (*)(std::atomic<int>*, int, int)>(dlsym(lib, "selfcalTestPostSlowTasks"));
+  ASSERT_NE(post, nullptr);
+  static std::atomic<int> done{0};
+
+  for (const int busy : {0, 3}) {
+    SCOPED_TRACE(busy);
+    post(&done, busy, 300);
+    kxtest::expectForkedChildExitsCleanly([] {
+      kxtest::childExitCheck() = [] { return done.load() == 0 ? 0 : 3; };
+      return 0;
+    });
+  }
+  ASSERT_EQ(dlclose(lib), 0);
+  EXPECT_EQ(done.load(), 3) << "the parent's unload returned before its tasks ran";
+  ASSERT_EQ(dlclose(deliverable), 0);
 }
 
 }  // namespace
