@@ -1,6 +1,8 @@
 #include "visaplugin/PluginHelper.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "families/ErrorSite.h"
 #include "platform/base/ExitHook.h"
@@ -12,15 +14,31 @@ namespace visapxipluginapalcodegen {
 
 namespace {
 
+// How long the exit waits for a thread inside an entry point to leave the mutex: lookups hold
+// it for microseconds, while an open stuck in the driver must not hold up the exit.
+constexpr std::chrono::milliseconds kExitLockWait{100};
+constexpr std::chrono::microseconds kExitLockRetry{100};
+
+// Tries again and again rather than blocking: a host thread that looks its session up in a
+// loop takes the mutex back before a blocked waiter wakes, but leaves it free most of the time.
+bool lockWithin(std::mutex& mutex, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!mutex.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kExitLockRetry);
+  }
+  return true;
+}
+
 // At exit or unload the sessions still listed are dropped, the state itself stays: each sends
 // closeSession and closes its device file when its last reference goes, a call still in
-// flight keeping its own. A thread holding the mutex then keeps them; nothing waits for it.
+// flight keeping its own. A thread that keeps the mutex past the wait keeps them.
 void closeListedSessions() {
   PluginState& state = pluginState();
   std::vector<SessionEntry> closing;
   {
-    std::unique_lock<std::mutex> lock(state.mutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;
+    if (!lockWithin(state.mutex, kExitLockWait)) return;
+    std::lock_guard<std::mutex> lock(state.mutex, std::adopt_lock);
     closing.swap(state.sessions);  // the list keeps no memory behind
   }
   for (SessionEntry& entry : closing) entry.session.reset();

@@ -134,6 +134,55 @@ TEST_F(VisaPluginExit, SessionsStillListedAreClosedAtExitAndAtUnload) {
   }
 }
 
+// The exit waits a moment for a thread that is looking its session up: every other session is
+// closed, even though the lookups hold the mutex again and again. Many rounds, since the exit
+// used to give up only when it met a lookup inside the mutex.
+TEST_F(VisaPluginExit, ExitBesideAThreadLookingItsSessionUpClosesEveryOtherSession) {
+  static decltype(this) self;
+  self = this;
+  static void* busy;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // Registered before the library is loaded, so it runs after the library's clean-up.
+      ::atexit([] {
+        // The busy session's device keeps what the reading thread holds; the other device's
+        // two sessions must both be closed.
+        const std::vector<uint8_t> methods = self->methodsOn(self->paths_[1]);
+        if (std::count(methods.begin(), methods.end(), 4) != 2) _exit(5);
+        if (self->sim.descriptorsOpenOn(self->paths_[1]) != 0) _exit(6);
+        _exit(0);
+      });
+      VisaFixture::SetUp();
+      if (HasFailure()) _exit(2);
+      paths_ = {addDevice("dev0", 3, 0, 0), addDevice("dev1", 4, 0, 0)};
+      void* others[2] = {};
+      if (ppi.PpiInitializePlugin() != 0 || ppi.PpiOpen(0, 3, 0, 0, &busy) != 0 ||
+          ppi.PpiOpen(0, 4, 0, 0, &others[0]) != 0 || ppi.PpiOpen(0, 4, 0, 0, &others[1]) != 0)
+        _exit(3);
+      std::atomic<int> lookups{0};
+      std::thread reader([&] {
+        uint16_t vendor = 0;
+        for (;;) {
+          const int32_t result = ppi.PpiGetDeviceAttribute(busy, 0x3FFF00D9, &vendor);
+          if (result != 0 && result != kxvisatest::code(0xBFFF000E)) _exit(4);
+          lookups.fetch_add(1);
+        }
+      });
+      reader.detach();  // still looking up when the process ends
+      while (lookups.load() < 100) std::this_thread::yield();
+      exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "5: a session left without its closeSession, 6: a device file left open";
+  }
+}
+
 // A child forked from a host with sessions open ends at once and sends nothing: the sessions
 // are its parent's, reached through device files the two share, and they still answer once the
 // child is gone.
