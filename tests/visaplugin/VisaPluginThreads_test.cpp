@@ -176,10 +176,8 @@ TEST_F(VisaPluginExit, ExitBesideAThreadLookingItsSessionUpClosesEveryOtherSessi
       while (lookups.load() < 100) std::this_thread::yield();
       exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "5: a session left without its closeSession, 6: a device file left open";
+    ASSERT_TRUE(kxtest::endsWithStatusZero(child, 60))
+        << "5: a session left without its closeSession, 6: a device file left open";
   }
 }
 

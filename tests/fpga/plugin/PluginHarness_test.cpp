@@ -2,11 +2,12 @@
 // module with two devices: start, device lists, aliases, device numbers, a versioned session
 // from a bitfile file with its registers, FIFO, interrupt and peer-to-peer endpoint, the
 // traditional session's handshake and open command, listeners told on the observer thread,
-// and the end, after which no thread of the plug-in is left.
+// and the end, after which no thread of the plug-in is left; and a host that forks meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "fpga/plugin/PluginSupport.h"
 #include "kxzel/FpgaSession.h"
 #include "kxzel/FpgaSessionTraditional.h"
+#include "platform/base/ChildExitSupport.h"
 #include "platform/error/ApalStatus.h"
 #include "standins/p2p/P2PControl.h"
 
@@ -239,6 +241,58 @@ TEST_F(PluginHarness, TheFrameworksRoadThroughThePlugin) {
   EXPECT_GE(kxplugintest::threadCount(), baseThreads_ + 3);  // one user is left
   EXPECT_EQ(plugin_.kxzel_finalizePlugin(), 0);
   EXPECT_EQ(kxplugintest::threadCount(), baseThreads_);
+}
+
+// Armed before any test loads the deliverable, so that a forked child's check runs after the
+// library's exit work whichever test runs first.
+[[maybe_unused]] const bool childExitCheckArmed = (kxtest::armChildExitCheck(), true);
+
+// A host may fork after it has started the plug-in and opened a session. The child has none of
+// the parent's threads (the self-calibration worker, the observer, the alias threads) but
+// inherits the objects that serve them and the parent's device files: its exit must neither
+// wait for those threads nor send the driver anything, and the parent must carry on as before.
+TEST_F(PluginHarness, ForkedChildExitLeavesThePluginAndSessionAlone) {
+  ASSERT_EQ(plugin_.kxzel_initializePlugin(), 0);
+  kxzel::IDeviceList* list = nullptr;
+  ASSERT_EQ(plugin_.kxzel_getPluginInterface(0, &list), 0);
+  Status status;
+  list->refresh(status);
+  ASSERT_EQ(list->getCount(), 2u);
+  kxzel::IDevice* device = list->getDevice(0, 0, status);
+  ASSERT_NE(device, nullptr);
+  kxzel::IFpgaSession240* session = device->createFpgaSession(6, status);
+  ASSERT_NE(session, nullptr);
+  session->open(bitfilePath_.c_str(), kSignature, 0, status);
+  ASSERT_EQ(status.code, 0) << status.file << ":" << status.line;
+  model_.setRegister(devicePaths_[0], kRegister, 1234);
+  ASSERT_EQ(session->readU32(kRegister, false, status), 1234u);
+  ASSERT_EQ(status.code, 0);
+  const int threads = kxplugintest::threadCount();
+
+  kxtest::expectForkedChildExitsCleanly([this] {
+    constexpr int kDriverRequestAtExit = 41;
+    const size_t before = sim_.callCount();
+    kxtest::childExitCheck() = [this, before] {
+      const std::vector<kxsim::CallRecord> calls = sim_.calls();
+      if (calls.size() == before) return 0;
+      for (size_t i = before; i < calls.size(); ++i)
+        std::fprintf(stderr, "driver request at exit: interface %u method %u\n", unsigned{calls[i].interfaceId},
+                     unsigned{calls[i].method});
+      return kDriverRequestAtExit;
+    };
+    return 0;
+  });
+
+  // The parent's threads, session and plug-in are untouched.
+  EXPECT_EQ(kxplugintest::threadCount(), threads);
+  model_.setRegister(devicePaths_[0], kRegister, 5678);
+  EXPECT_EQ(session->readU32(kRegister, false, status), 5678u);
+  EXPECT_EQ(status.code, 0);
+  session->close(0, status);  // and frees it
+  EXPECT_EQ(status.code, 0);
+  list->release();
+  EXPECT_EQ(plugin_.kxzel_finalizePlugin(), 0);
+  EXPECT_EQ(kxplugintest::threadCountOnceSettledAt(baseThreads_), baseThreads_);
 }
 
 }  // namespace

@@ -94,6 +94,30 @@ class MmHeadNotify : public MmHeadFixture {
     EXPECT_TRUE(kxsim::latestLiveRegistration(kxsim::kMmHeadCookie, &r));
     return r;
   }
+  // `first` registered, and its first delivery held on the reader thread.
+  void holdFirstDelivery(kxsim::NotificationRegistration* own) {
+    gRecorder.holdFirst = true;
+    ASSERT_EQ(x_.registerCallback(session_, &first, &gFirstData), 0);
+    *own = registration();
+    ASSERT_TRUE(kxsim::sendMmHeadNotification(*own, kxsim::kMmHeadFirstEvent, 1));
+    std::unique_lock<std::mutex> lock(gRecorder.mutex);
+    ASSERT_TRUE(gRecorder.changed.wait_for(lock, 5s, [] { return gRecorder.holding; }));
+  }
+  // The session closed on another thread, which waits for the held delivery; `closed` is set
+  // when the close returns.
+  std::thread closeOnAnotherThread(std::atomic<bool>& closed) {
+    void* session = session_;
+    session_ = nullptr;
+    return std::thread([this, session, &closed] {
+      x_.close(session);
+      closed = true;
+    });
+  }
+  static void releaseHeldDelivery() {
+    std::lock_guard<std::mutex> lock(gRecorder.mutex);
+    gRecorder.released = true;
+    gRecorder.changed.notify_all();
+  }
 };
 
 TEST_F(MmHeadNotify, EventsReachTheCallbackOnTheReaderThread) {
@@ -175,31 +199,16 @@ TEST_F(MmHeadNotify, ReplacingTheCallbackRegistersAgainOnTheSameReader) {
 // A callback is running when the session is closed on another thread: the close waits for
 // it, unregisters, ends the thread and releases the socket; nothing runs afterwards.
 TEST_F(MmHeadNotify, CloseWaitsForARunningCallbackAndNoneRunsAfterIt) {
-  gRecorder.holdFirst = true;
-  ASSERT_EQ(x_.registerCallback(session_, &first, &gFirstData), 0);
-  const kxsim::NotificationRegistration own = registration();
-  ASSERT_TRUE(kxsim::sendMmHeadNotification(own, kxsim::kMmHeadFirstEvent, 1));
-  {
-    std::unique_lock<std::mutex> lock(gRecorder.mutex);
-    ASSERT_TRUE(gRecorder.changed.wait_for(lock, 5s, [] { return gRecorder.holding; }));
-  }
+  kxsim::NotificationRegistration own;
+  ASSERT_NO_FATAL_FAILURE(holdFirstDelivery(&own));
   // Queued behind the held one; the close must drop it.
   ASSERT_TRUE(kxsim::sendMmHeadNotification(own, kxsim::kMmHeadFirstEvent, 2));
 
   std::atomic<bool> closed{false};
-  void* session = session_;
-  session_ = nullptr;
-  std::thread closer([&] {
-    x_.close(session);
-    closed = true;
-  });
+  std::thread closer = closeOnAnotherThread(closed);
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(closed.load());
-  {
-    std::lock_guard<std::mutex> lock(gRecorder.mutex);
-    gRecorder.released = true;
-    gRecorder.changed.notify_all();
-  }
+  releaseHeldDelivery();
   closer.join();
 
   EXPECT_EQ(gRecorder.copy().size(), 1u);
@@ -213,30 +222,16 @@ TEST_F(MmHeadNotify, CloseWaitsForARunningCallbackAndNoneRunsAfterIt) {
 // parent, so the child's exit must not wait for it (destroying a condition that has a waiter
 // blocks for good), and the parent's close still completes.
 TEST_F(MmHeadNotify, AChildForkedWhileACloseWaitsForACallbackExitsAtOnce) {
-  gRecorder.holdFirst = true;
-  ASSERT_EQ(x_.registerCallback(session_, &first, &gFirstData), 0);
-  ASSERT_TRUE(kxsim::sendMmHeadNotification(registration(), kxsim::kMmHeadFirstEvent, 1));
-  {
-    std::unique_lock<std::mutex> lock(gRecorder.mutex);
-    ASSERT_TRUE(gRecorder.changed.wait_for(lock, 5s, [] { return gRecorder.holding; }));
-  }
+  kxsim::NotificationRegistration own;
+  ASSERT_NO_FATAL_FAILURE(holdFirstDelivery(&own));
   std::atomic<bool> closed{false};
-  void* session = session_;
-  session_ = nullptr;
-  std::thread closer([&] {
-    x_.close(session);
-    closed = true;
-  });
+  std::thread closer = closeOnAnotherThread(closed);
   std::this_thread::sleep_for(100ms);
-  ASSERT_FALSE(closed.load());
+  EXPECT_FALSE(closed.load());
 
   kxtest::expectForkedChildExitsCleanly([] { return 0; });
 
-  {
-    std::lock_guard<std::mutex> lock(gRecorder.mutex);
-    gRecorder.released = true;
-    gRecorder.changed.notify_all();
-  }
+  releaseHeldDelivery();
   closer.join();
   EXPECT_EQ(kxsim::notificationUnregistrations(), std::vector<uint32_t>{144});
   EXPECT_EQ(mmheadtest::readerThreads(), 0u);
