@@ -1,7 +1,10 @@
 // readU32 and writeU32 through the versioned session over the simulated device, beside the
 // simulated driver's own cost for the same request (a prepared request block straight to the
 // device file) and a bare ioctl on /dev/null, interleaved in one run. Goal: the session adds
-// at most 100 ns per call over the driver's own cost and allocates nothing.
+// at most 100 ns per call over the driver's own cost and allocates nothing. readU32 and the
+// driver's own call also run from 1, 2 and 4 threads on one device, side by side: the reader
+// side of the gate takes no shared lock, so from 4 threads readU32 stays within 1.35 x the
+// driver's own call.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -219,8 +222,33 @@ void BM_WriteU32VsReferences(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteU32VsReferences)->Iterations(200);
 
+// Each thread with its own status; every thread reads the same register of the one device.
+void BM_SessionReadU32Threads(benchmark::State& state) {
+  Rig& r = rig();
+  Status status;
+  for (auto _ : state) {
+    status.code = 0;
+    benchmark::DoNotOptimize(r.session->readU32(kRegister, false, status));
+  }
+  if (status.code != 0) state.SkipWithError("readU32 failed");
+}
+
+void BM_SimDriverRead32Threads(benchmark::State& state) {
+  Rig& r = rig();
+  for (auto _ : state) r.simRead();
+}
+
+// Registered in pairs by thread count, so each pair runs back to back.
+BENCHMARK(BM_SessionReadU32Threads)->Threads(1)->UseRealTime();
+BENCHMARK(BM_SimDriverRead32Threads)->Threads(1)->UseRealTime();
+BENCHMARK(BM_SessionReadU32Threads)->Threads(2)->UseRealTime();
+BENCHMARK(BM_SimDriverRead32Threads)->Threads(2)->UseRealTime();
+BENCHMARK(BM_SessionReadU32Threads)->Threads(4)->UseRealTime();
+BENCHMARK(BM_SimDriverRead32Threads)->Threads(4)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kxbench::runWithRatios(argc, argv, {"BM_SimDriverRead32", "BM_DevNullIoctl"});
+  return kxbench::runWithRatios(argc, argv, {"BM_SimDriverRead32", "BM_DevNullIoctl"},
+                                {{"BM_SessionReadU32Threads", "BM_SimDriverRead32Threads"}});
 }

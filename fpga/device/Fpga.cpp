@@ -100,7 +100,7 @@ const FpgaBitfileInfo* Fpga::attachSession(SessionCloseRecord& closeRecord, std:
 
 const FpgaBitfileInfo* Fpga::getBitfileInfo() const {
   // The image stays published, and so the record alive, until the next attach.
-  const std::shared_ptr<const AttachedImage> current = image();
+  const AttachedImage* current = imageUnderGate();
   return current != nullptr && current->info ? &*current->info : nullptr;
 }
 
@@ -162,9 +162,10 @@ std::shared_ptr<const Fpga::AttachedImage> Fpga::attachedImage() const {
   return current;
 }
 
-bool Fpga::refreshState() {
-  const std::shared_ptr<const AttachedImage> attached = attachedImage();
-  const uint32_t word = attached->ioAccessor->read32(attached->info->controlRegister);
+bool Fpga::refreshState() { return refreshState(*attachedImage()); }
+
+bool Fpga::refreshState(const AttachedImage& attached) {
+  const uint32_t word = attached.ioAccessor->read32(attached.info->controlRegister);
   nKXAPALS100::tStatus status;
   if (word == 0xFFFFFFFFu) status.setCode(kErrorDeviceGone, KXAPAL_COMPONENT, kStatusWordSite, 285);
   for (const StatusWordCheck& check : kStatusWordChecks) {
@@ -239,12 +240,16 @@ void Fpga::abort() {
   stopLogic(&ConfigurationInterface::configuration_abort);
 }
 
-void Fpga::checkImplicitEnable() {
-  const std::shared_ptr<const AttachedImage> current = image();
+void Fpga::checkImplicitEnable() { checkImplicitEnable(imageUnderGate()); }
+
+void Fpga::checkImplicitEnableWithoutGate() { checkImplicitEnable(image().get()); }
+
+void Fpga::checkImplicitEnable(const AttachedImage* current) {
   if (current == nullptr || !current->info || !current->info->allowImplicitEnableRemoval ||
       state_.load() != kStateIdle)
     return;
-  refreshState();
+  if (current->ioAccessor == nullptr) throwError(kErrorNotAttached);
+  refreshState(*current);
   if (state_.load() == kStateIdle) throwError(kErrorNotEnabled);
 }
 

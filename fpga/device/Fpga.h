@@ -98,8 +98,11 @@ class Fpga {
   void run(uint32_t attribute, bool* wasRunning = nullptr);
   virtual void reset();
   void abort();
-  // Needs no side of the gate: it holds the image it reads for the check.
+  // -61214 when implicit enable removal is in force and the logic was never started. The
+  // caller holds a side of the gate, so the image is read in place: no lock, no reference.
   void checkImplicitEnable();
+  // The same for a caller without the gate: it holds the image it loads for the check.
+  void checkImplicitEnableWithoutGate();
 
   IFifo& getFifo(uint32_t index);
   void resetFifos();
@@ -107,6 +110,8 @@ class Fpga {
 
   // A fresh reference, without the gate; empty before the first attach.
   std::shared_ptr<IIoAccessor> getIoAccessor() const;
+  // With a side of the gate held: the attached accessor, valid while the side is held.
+  IIoAccessor* ioAccessorUnderGate() const { return image_ != nullptr ? image_->ioAccessor.get() : nullptr; }
   std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
   ReaderWriterLock& getGate() { return gate_; }
   // The attached record; valid with a side of the gate held, until the next attach.
@@ -133,15 +138,20 @@ class Fpga {
   void createFifos(const Bitfile& bitfile);
   // The accessor and the record attached together: an attach replaces the whole image under
   // the writer side, and the calls that take no side of the gate load it atomically and hold
-  // it for the call, so that neither goes away under them.
+  // it for the call, so that neither goes away under them. A caller holding a side of the
+  // gate reads it in place: nothing can replace it meanwhile, and the atomic load would take
+  // a mutex and touch the shared count on every register access.
   struct AttachedImage {
     std::shared_ptr<IIoAccessor> ioAccessor;
     std::optional<FpgaBitfileInfo> info;
   };
   std::shared_ptr<const AttachedImage> image() const { return std::atomic_load(&image_); }
+  const AttachedImage* imageUnderGate() const { return image_.get(); }
   void publish(std::shared_ptr<const AttachedImage> next) { std::atomic_store(&image_, std::move(next)); }
   // The image with both parts; -52010 before an attach filled them.
   std::shared_ptr<const AttachedImage> attachedImage() const;
+  bool refreshState(const AttachedImage& attached);
+  void checkImplicitEnable(const AttachedImage* current);
   // prepare (method 13), then under the writer side the stop itself and the FIFO reset.
   void stopLogic(void (ConfigurationInterface::*stop)(nKXAPALS100::tStatus&));
 

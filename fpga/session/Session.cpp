@@ -254,7 +254,8 @@ void Session::acknowledgeIrqs(uint32_t mask) {
   refuseOnClone();
   ReadLockGuard reader(*gate_);
   fpga_->checkImplicitEnable();
-  const std::shared_ptr<IIoAccessor> accessor = ioAccessor();
+  IIoAccessor* const accessor = fpga_->ioAccessorUnderGate();
+  if (accessor == nullptr) throwError(kErrorNotAttached);
   const uint32_t address = info_.interruptStatusRegister;
   if (address == 0xFFFFFFFFu) throwError(kErrorNotAttached);
   accessor->write32(address, mask);

@@ -45,7 +45,7 @@ const std::shared_ptr<P2PEndpointSession>& SessionWithP2P::findEndpoint(int32_t 
 }
 
 void SessionWithP2P::getPeerToPeerFifoEndpoint(uint32_t fifo, int32_t* endpoint) {
-  getFpga()->checkImplicitEnable();
+  getFpga()->checkImplicitEnableWithoutGate();
   const uint32_t identifier = findEndpoint(static_cast<int32_t>(fifo))->getEndpointId();
   if (endpoint == nullptr) throwError(kxapalerr_invalidParameter);
   *endpoint = static_cast<int32_t>(identifier);
