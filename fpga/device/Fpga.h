@@ -111,7 +111,10 @@ class Fpga {
   // A fresh reference, without the gate; empty before the first attach.
   std::shared_ptr<IIoAccessor> getIoAccessor() const;
   // With a side of the gate held: the attached accessor, valid while the side is held.
-  IIoAccessor* ioAccessorUnderGate() const { return image_ != nullptr ? image_->ioAccessor.get() : nullptr; }
+  IIoAccessor* ioAccessorUnderGate() const {
+    const AttachedImage* current = imageUnderGate();
+    return current != nullptr ? current->ioAccessor.get() : nullptr;
+  }
   std::shared_ptr<HMBVirtualMemoryManager> getHmbManager() const { return hmbManager_; }
   ReaderWriterLock& getGate() { return gate_; }
   // The attached record; valid with a side of the gate held, until the next attach.

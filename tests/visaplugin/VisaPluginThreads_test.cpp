@@ -140,7 +140,6 @@ TEST_F(VisaPluginExit, SessionsStillListedAreClosedAtExitAndAtUnload) {
 TEST_F(VisaPluginExit, ExitBesideAThreadLookingItsSessionUpClosesEveryOtherSession) {
   static decltype(this) self;
   self = this;
-  static void* busy;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     fflush(nullptr);
@@ -159,6 +158,7 @@ TEST_F(VisaPluginExit, ExitBesideAThreadLookingItsSessionUpClosesEveryOtherSessi
       VisaFixture::SetUp();
       if (HasFailure()) _exit(2);
       paths_ = {addDevice("dev0", 3, 0, 0), addDevice("dev1", 4, 0, 0)};
+      void* busy = nullptr;
       void* others[2] = {};
       if (ppi.PpiInitializePlugin() != 0 || ppi.PpiOpen(0, 3, 0, 0, &busy) != 0 ||
           ppi.PpiOpen(0, 4, 0, 0, &others[0]) != 0 || ppi.PpiOpen(0, 4, 0, 0, &others[1]) != 0)
@@ -185,8 +185,6 @@ TEST_F(VisaPluginExit, ExitBesideAThreadLookingItsSessionUpClosesEveryOtherSessi
 // are its parent's, reached through device files the two share, and they still answer once the
 // child is gone.
 TEST_F(VisaPluginExit, AForkedChildLeavesItsParentsSessionsAlone) {
-  static decltype(this) self;
-  self = this;
   kxtest::armChildExitCheck();  // before the load, so it runs after the library's exit work
   VisaFixture::SetUp();
   ASSERT_FALSE(HasFailure());
@@ -196,10 +194,9 @@ TEST_F(VisaPluginExit, AForkedChildLeavesItsParentsSessionsAlone) {
   void* sessions[3] = {open(3, 0, 0), open(4, 0, 0), open(3, 0, 0)};
   const size_t calls = sim.callCount();
 
-  kxtest::expectForkedChildExitsCleanly([] {
-    static size_t before;
-    before = self->sim.callCount();
-    kxtest::childExitCheck() = [] { return self->sim.callCount() == before ? 0 : 5; };
+  kxtest::expectForkedChildExitsCleanly([this] {
+    const size_t before = sim.callCount();
+    kxtest::childExitCheck() = [this, before] { return sim.callCount() == before ? 0 : 5; };
     return 0;
   });
   EXPECT_EQ(sim.callCount(), calls);
